@@ -1,0 +1,60 @@
+#include "framework/WendleProcessor.h"
+
+#include "ProductInfo.h"
+
+WendleProcessor::WendleProcessor()
+{
+    prepareBypassFade (44100.0, 10.0);
+}
+
+WendleProcessor::~WendleProcessor() = default;
+
+void WendleProcessor::setBypassed (bool bypass)
+{
+    bypassRequested.store (bypass, std::memory_order_release);
+}
+
+void WendleProcessor::takeBypassRequest() noexcept
+{
+    startBypassFade (bypassRequested.load (std::memory_order_acquire));
+}
+
+void WendleProcessor::prepareBypassFade (double newSampleRate, double milliseconds) noexcept
+{
+    wetFadeIn.prepare (newSampleRate, milliseconds / 1000.0, false);
+    wetFadeOut.prepare (newSampleRate, milliseconds / 1000.0, true);
+    wetFadeIn.finish();
+    wetFadeOut.finish();
+}
+
+void WendleProcessor::startBypassFade (bool bypass) noexcept
+{
+    if (bypass == bypassed)
+        return;
+
+    bypassed = bypass;
+    fullyBypassed = false;
+
+    if (bypass)
+        wetFadeOut.start();
+    else
+        wetFadeIn.start();
+}
+
+const juce::String WendleProcessor::getName() const
+{
+    return ProductInfo::productName;
+}
+
+bool WendleProcessor::isChannelLayoutSupported (int numInputs, int numOutputs) noexcept
+{
+    return (numInputs == 1 && (numOutputs == 1 || numOutputs == 2))
+        || (numInputs == 2 && numOutputs == 2);
+}
+
+bool WendleProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const int numInputs = layouts.inputBuses.isEmpty() ? 0 : layouts.getMainInputChannels();
+    const int numOutputs = layouts.outputBuses.isEmpty() ? 0 : layouts.getMainOutputChannels();
+    return isChannelLayoutSupported (numInputs, numOutputs);
+}

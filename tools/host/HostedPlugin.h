@@ -1,0 +1,75 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace tarsel2host
+{
+
+/** A built plug-in deliverable loaded through JUCE's own hosting, as a host
+    application would load it: by file, through the format that the file speaks.
+    Used by the render tool and by the tests that check the real plug-in path.
+    All calls belong on the thread that created the JUCE message manager.
+*/
+class HostedPlugin
+{
+public:
+    ~HostedPlugin();
+
+    /** Loads the plug-in at path (".vst3" bundle). Returns null and sets error on failure. */
+    static std::unique_ptr<HostedPlugin> load (const juce::File& path, double sampleRate,
+                                               int blockSize, juce::String& error);
+
+    /** Adds every format that the deliverables come in. */
+    static void addFormats (juce::AudioPluginFormatManager&);
+
+    juce::AudioPluginInstance& instance() noexcept { return *plugin; }
+    const juce::PluginDescription& description() const noexcept { return desc; }
+
+    /** Asks for a main-bus layout (1 or 2 channels each); true when accepted. */
+    bool setChannelLayout (int numInputs, int numOutputs);
+
+    /** Prepares for processing; call again after a layout or rate change. */
+    void prepare (double sampleRate, int blockSize);
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockSize() const noexcept     { return blockSize; }
+    int getNumInputs() const;
+    int getNumOutputs() const;
+
+    /** Processes a whole buffer in blocks of at most the prepared block size.
+        The buffer holds max (inputs, outputs) channels; outputs replace inputs. */
+    void process (juce::AudioBuffer<float>& buffer);
+
+    /** Processes exactly one block as it stands (may exceed the prepared size). */
+    void processBlock (juce::AudioBuffer<float>& buffer);
+
+    //==============================================================================
+    /** A parameter found by its name, its identifier (name without blanks), case-insensitively. */
+    juce::AudioProcessorParameter* findParameter (const juce::String& nameOrId) const;
+
+    /** "Name=text": sets the parameter from the text through its own parser.
+        Returns an error text, empty on success. */
+    juce::String setParameterFromText (const juce::String& assignment);
+
+    /** Sets a normalised value and tells the plug-in, as host automation does. */
+    static void setNormalised (juce::AudioProcessorParameter& parameter, float value);
+
+    juce::MemoryBlock getState();
+    void setState (const juce::MemoryBlock& state);
+
+private:
+    HostedPlugin() = default;
+
+    // declared first: the instance must go before the format that made it
+    juce::AudioPluginFormatManager formatManager;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    juce::PluginDescription desc;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block;
+};
+
+} // namespace tarsel2host

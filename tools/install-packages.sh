@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, testing and rendering need.
+# Idempotent: when everything is there already it changes nothing.
+set -euo pipefail
+
+packages=(
+    # toolchain and JUCE
+    juce-modules-source cmake g++ make ninja-build pkg-config ccache
+    libvorbis-dev libflac-dev libogg-dev zlib1g-dev
+    # tests and benchmarks
+    libgtest-dev libbenchmark-dev
+    # headless GUI tests, sound checks
+    xvfb xauth sox vorbis-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO=sudo
+else
+    SUDO=
+fi
+
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
