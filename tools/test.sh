@@ -3,7 +3,7 @@
 #   tools/test.sh                 the whole suite (optimised build with debug info)
 #   tools/test.sh --sanitize      the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   tools/test.sh --tsan          the same under ThreadSanitizer
-# Further arguments go to ctest (for example -R Vst3).
+# Further arguments go to ctest (for example -R Vst3); TARSEL2_JOBS limits build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,7 +16,7 @@ case "${1:-}" in
 esac
 
 cmake -S . -B "$build" -G Ninja "${config[@]}"
-cmake --build "$build"
+cmake --build "$build" ${TARSEL2_JOBS:+-j "$TARSEL2_JOBS"}
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
