@@ -1,5 +1,7 @@
 #include "effect/Tarsel2.h"
 
+#include <BinaryData.h>
+
 juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
 {
     return BusesProperties()
@@ -14,6 +16,25 @@ Tarsel2::Tarsel2()
     WendleProcessor::setBypassed (false);
 
     inputFade.setCurrentAndTarget (1.0f);
+
+    // Noise bed: the sound is decoded on the player's own thread once preparation starts it.
+    noisePlayer.loadDefaultSound();
+    noisePlayer.setLooping (true);
+    noisePlayer.setPlaybackRate (1.01);
+
+    noiseFilter.type = wendle::Biquad::lowPass;
+    noiseFilter.updateCoefficients();
+    dcBlocker.mode = wendle::StateVariableFilter::highPass;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        bassShelves[i].type = wendle::Biquad::lowShelf;
+        bassShelves[i].updateCoefficients();
+        trebleShelves[i].type = wendle::Biquad::highShelf;
+        trebleShelves[i].updateCoefficients();
+    }
+
+    decodeOneShotSounds();
 
     // Sized for the default block already, so that a host that processes before
     // it prepares still finds buffers to work in.
@@ -53,6 +74,8 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
     inputFade.reset (rate, 0.777);
     inputFade.setCurrentAndTarget (1.0f);
 
+    prepareSoundBlocks (rate);
+
     if (rate != lastPreparedSampleRate || blockSize != lastPreparedBlockSize)
     {
         lastPreparedSampleRate = rate;
@@ -62,6 +85,64 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
     updateDspFromParameters();
     reset();
     parametersChanged.exchange (false);
+}
+
+void Tarsel2::decodeOneShotSounds()
+{
+    // In the order of the editor's one-shot slots 0 to 5.
+    const std::pair<const char*, int> sounds[numOneShotSounds] = {
+        { BinaryData::Slap1_ogg, BinaryData::Slap1_oggSize }, { BinaryData::Slap2_ogg, BinaryData::Slap2_oggSize },
+        { BinaryData::Slap3_ogg, BinaryData::Slap3_oggSize }, { BinaryData::Slap4_ogg, BinaryData::Slap4_oggSize },
+        { BinaryData::Slap5_ogg, BinaryData::Slap5_oggSize }, { BinaryData::Slap6_ogg, BinaryData::Slap6_oggSize },
+    };
+
+    for (int i = 0; i < numOneShotSounds; ++i)
+    {
+        // the reader deletes the stream itself when it cannot open it
+        tolexReaders[i].reset (oggFormat.createReaderFor (
+            new juce::MemoryInputStream (sounds[i].first, (size_t) sounds[i].second, false), true));
+
+        // a sound that does not open stays empty: the chain's length check plays nothing
+        if (auto* reader = tolexReaders[i].get())
+        {
+            const int length = (int) juce::jlimit<juce::int64> (0, 1 << 22, reader->lengthInSamples);
+            tolexSounds[i].setSize (1, length);
+            tolexSounds[i].clear();
+            reader->read (&tolexSounds[i], 0, length, 0, true, false);
+        }
+    }
+}
+
+void Tarsel2::prepareSoundBlocks (double rate)
+{
+    noiseFilter.prepare (rate, 0.01);
+    dcBlocker.prepare (rate);
+    dcBlocker.setCutoff (25.0f);
+
+    noiseEnvelope.prepare ((int) rate, 250.0, 2000.0, 1.0);
+    levelMeter.prepare ((int) rate, 66.0, 1550.0, 1.0);
+
+    // Also starts the decoding of the noise on the player's thread, the first time.
+    noisePlayer.setHostSampleRate (rate);
+    // The gain last asked for by the parameters, without a ramp.
+    noisePlayer.gainSmoother.setCurrentAndTarget (noisePlayer.gainSmoother.getTargetValue());
+
+    for (int i = 0; i < 2; ++i)
+    {
+        bassShelves[i].prepare (rate, 0.01);
+        bassShelves[i].setFrequency (125.0);
+        bassShelves[i].setQ (0.5);
+        trebleShelves[i].prepare (rate, 0.01);
+        trebleShelves[i].setFrequency (5000.0);
+        trebleShelves[i].setQ (0.35);
+    }
+
+    amplitudeWobble.prepare (rate);
+    modulatedDelay.prepare (rate);
+    modulatedDelay.rateSource.prepare (rate);
+    modulatedDelay.amount.reset (rate, 0.01);
+
+    tolexStep = 44100.0 / rate;
 }
 
 void Tarsel2::releaseResources()

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "dsp/AmplitudeWobble.h"
+#include "dsp/EnvelopeFollower.h"
+#include "dsp/Filters.h"
+#include "dsp/ModulatedDelay.h"
 #include "effect/Tarsel2Parameters.h"
+#include "framework/Playback.h"
 #include "framework/WendleProcessor.h"
 
 #include <array>
@@ -89,6 +94,13 @@ public:
     // Read by the editor and the settings code only.
     std::atomic<bool> tolexSound { true };
 
+    static constexpr int numOneShotSounds = 6;
+
+    /** The level the meter shows, published once per block. Any thread. */
+    float getMeterLevel() const noexcept { return levelMeter.getLevel(); }
+    /** One-shot sound i (0 to 5), decoded at construction; read-only. */
+    const juce::AudioBuffer<float>& getOneShotSound (int i) const noexcept { return tolexSounds[juce::jlimit (0, numOneShotSounds - 1, i)]; }
+
 private:
     void createParameters();
     void prepareParameterSmoothers (double rate) noexcept;
@@ -117,6 +129,25 @@ private:
 
     juce::AudioBuffer<float> echoBus;
     juce::AudioBuffer<float> reverbBus;
+
+    void prepareSoundBlocks (double rate);
+    void decodeOneShotSounds();
+
+    // The signal blocks below belong to the audio thread once prepared; preparation
+    // runs on the message thread while no audio runs.
+    wendle::EnvelopeFollower noiseEnvelope;
+    wendle::EnvelopeFollower levelMeter;
+    wendle::Biquad noiseFilter;
+    wendle::Playback noisePlayer;
+    wendle::Biquad bassShelves[2];
+    wendle::Biquad trebleShelves[2];
+    std::unique_ptr<juce::AudioFormatReader> tolexReaders[numOneShotSounds];
+    juce::OggVorbisAudioFormat oggFormat;
+    wendle::ModulatedDelay modulatedDelay;
+    wendle::AmplitudeWobble amplitudeWobble;
+    juce::AudioBuffer<float> tolexSounds[numOneShotSounds];
+    double tolexStep = 0.0; // 44100 / host rate
+    wendle::StateVariableFilter dcBlocker;
 
     // Set by setBypassed (true) on any thread; the audio thread clears the echo once
     // the processor is fully bypassed and then clears the flag.
