@@ -9,8 +9,8 @@ packages=(
     libvorbis-dev libflac-dev libogg-dev zlib1g-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev
-    # headless GUI tests, sound checks
-    xvfb xauth sox vorbis-tools
+    # headless GUI tests, sound checks; python3 and oggenc regenerate the embedded sounds
+    xvfb xauth sox vorbis-tools python3
 )
 
 missing=()
