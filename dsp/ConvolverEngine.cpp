@@ -174,6 +174,7 @@ void ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& ir
     resampleImpulseResponse (sourceIr, irSampleRate, resampledIr, hostSampleRate);
 
     createConvolvers();
+    ++preparationCount;
 
     const int length = resampledIr.getNumSamples();
     const bool leftDone = left->init (headBlockSize, tailBlockSize, resampledIr.getReadPointer (0), length);

@@ -81,6 +81,8 @@ public:
     double getIrDurationSeconds() const noexcept { return irDurationSeconds; }
     const juce::AudioBuffer<float>& getSourceIr() const noexcept    { return sourceIr; }
     const juce::AudioBuffer<float>& getResampledIr() const noexcept { return resampledIr; }
+    /** Number of preparations that built new convolvers. */
+    int getPreparationCount() const noexcept { return preparationCount; }
     const Convolver* getLeft() const noexcept  { return left.get(); }
     const Convolver* getRight() const noexcept { return right.get(); }
 
@@ -117,6 +119,7 @@ private:
     std::atomic<bool> busy { false };
     std::atomic<bool> resetting { false };
     double irDurationSeconds = 0.0;
+    int preparationCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConvolverEngine)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ConvolverEngine.h"
 #include "framework/WendleProcessor.h"
 
 #include <atomic>
@@ -73,9 +74,13 @@ public:
     // Read by the editor and the settings code only.
     std::atomic<bool> tolexSound { true };
 
+    const wendle::ConvolverEngine& getReverbEngine (int index) const noexcept { return reverbEngines[index]; }
+    const wendle::ConvolverEngine& getPreAmpEngine() const noexcept           { return preAmpEngine; }
+
 private:
     static BusesProperties makeBusesProperties();
     void allocateWorkBuffers (int numSamples);
+    void loadImpulseResponses();
     void processChunk (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);
     void processStereo (juce::AudioBuffer<float>& buffer, int numSamples);
 
@@ -85,6 +90,11 @@ private:
 
     juce::AudioBuffer<float> echoBus;
     juce::AudioBuffer<float> reverbBus;
+    // Index = (ReverbDecay on) + 2 x (ReverbType on): short dark, long dark,
+    // short bright, long bright.
+    wendle::ConvolverEngine reverbEngines[4];
+    // The pre-amplifier's short response, for the HQ mode.
+    wendle::ConvolverEngine preAmpEngine;
 
     // Set by setBypassed (true) on any thread; the audio thread clears the echo once
     // the processor is fully bypassed and then clears the flag.

@@ -353,3 +353,63 @@ TEST (ConvolverEngine, ResetLeavesNothingOfTheSignalBefore)
         ASSERT_EQ (buffer.getMagnitude (0, 512), 0.0f) << "block " << block;
     }
 }
+
+#include "BinaryData.h"
+
+// Every embedded response loads at the common host rates, is normalised to unit
+// energy, lasts as long as at its own rate, and sounds (finite, not silent).
+TEST (ConvolverEngine, EmbeddedResponsesLoadAtCommonRates)
+{
+    struct Response { const char* name; const char* data; int size; int fadeIn; };
+    const Response responses[] = {
+        { "PreampIr", BinaryData::PreampIr_wav, BinaryData::PreampIr_wavSize, 0 },
+        { "TankDarkShort", BinaryData::TankDarkShort_wav, BinaryData::TankDarkShort_wavSize, 6 },
+        { "TankDarkLong", BinaryData::TankDarkLong_wav, BinaryData::TankDarkLong_wavSize, 6 },
+        { "TankBrightShort", BinaryData::TankBrightShort_wav, BinaryData::TankBrightShort_wavSize, 4 },
+        { "TankBrightLong", BinaryData::TankBrightLong_wav, BinaryData::TankBrightLong_wavSize, 4 },
+    };
+
+    for (const auto& response : responses)
+    {
+        for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        {
+            SCOPED_TRACE (juce::String (response.name) + " at " + juce::String (rate));
+            ConvolverEngine engine;
+            engine.loadImpulseResponse (response.data, static_cast<size_t> (response.size), rate, 512.0, -1.0f, response.fadeIn);
+            ASSERT_TRUE (engine.isActive());
+            ASSERT_TRUE (engine.getLeft()->isReady());
+            ASSERT_TRUE (engine.getRight()->isReady());
+
+            const auto& source = engine.getSourceIr();
+            double energy = 0.0;
+            for (int ch = 0; ch < juce::jmin (2, source.getNumChannels()); ++ch)
+                for (int i = 0; i < source.getNumSamples(); ++i)
+                    energy += std::pow (source.getSample (ch, i), 2.0);
+
+            if (engine.getNormalisationGain() < ConvolverEngine::maximumNormalisationGain
+                && engine.getNormalisationGain() > ConvolverEngine::minimumNormalisationGain)
+                EXPECT_NEAR (energy, 1.0, 1e-3);
+
+            EXPECT_EQ (engine.getResampledIr().getNumSamples(),
+                       static_cast<int> (std::ceil (engine.getIrLength() * rate / engine.getIrSampleRate())));
+
+            juce::AudioBuffer<float> buffer (2, 512);
+            buffer.clear();
+            buffer.setSample (0, 0, 1.0f);
+            buffer.setSample (1, 0, 1.0f);
+            float peak = 0.0f;
+
+            for (int block = 0; block < 8; ++block)
+            {
+                engine.process (buffer, 512);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+                peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
+                buffer.clear();
+            }
+
+            EXPECT_GT (peak, 1e-3f);
+        }
+    }
+}
