@@ -73,6 +73,9 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
     prepareSoundBlocks (rate);
 
+    // The echo runs at the host rate until the oversampling update takes over its preparation.
+    echoEngine.prepare (rate);
+
     if (rate != lastPreparedSampleRate || blockSize != lastPreparedBlockSize)
     {
         lastPreparedSampleRate = rate;
@@ -150,6 +153,8 @@ void Tarsel2::releaseResources()
 
 void Tarsel2::reset()
 {
+    if (clearReset.load (std::memory_order_relaxed))
+        echoEngine.reset();
 }
 
 void Tarsel2::allocateWorkBuffers (int numSamples)
@@ -300,7 +305,10 @@ void Tarsel2::processStereo (juce::AudioBuffer<float>& buffer, int numSamples)
     if (fullyBypassed)
     {
         dryBuffer.clear();
-        echoResetPending.store (false);
+
+        if (echoResetPending.exchange (false))
+            echoEngine.reset();
+
         return;
     }
 

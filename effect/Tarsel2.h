@@ -4,6 +4,7 @@
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Filters.h"
 #include "dsp/ModulatedDelay.h"
+#include "dsp/TapeEchoEngine.h"
 #include "framework/Playback.h"
 #include "framework/WendleProcessor.h"
 
@@ -96,6 +97,7 @@ private:
     bool volumeLinear = true;
 
     juce::AudioBuffer<float> echoBus;
+    TapeEchoEngine echoEngine;
     juce::AudioBuffer<float> reverbBus;
 
     void prepareSoundBlocks (double rate);
