@@ -76,6 +76,9 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
     prepareSoundBlocks (rate);
 
+    // The echo runs at the host rate until the oversampling update takes over its preparation.
+    echoEngine.prepare (rate);
+
     if (rate != lastPreparedSampleRate || blockSize != lastPreparedBlockSize)
     {
         lastPreparedSampleRate = rate;
@@ -154,6 +157,8 @@ void Tarsel2::releaseResources()
 
 void Tarsel2::reset()
 {
+    if (clearReset.load (std::memory_order_relaxed))
+        echoEngine.reset();
 }
 
 void Tarsel2::loadImpulseResponses()
@@ -325,7 +330,10 @@ void Tarsel2::processStereo (juce::AudioBuffer<float>& buffer, int numSamples)
     if (fullyBypassed)
     {
         dryBuffer.clear();
-        echoResetPending.store (false);
+
+        if (echoResetPending.exchange (false))
+            echoEngine.reset();
+
         return;
     }
 

@@ -5,6 +5,7 @@
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Filters.h"
 #include "dsp/ModulatedDelay.h"
+#include "dsp/TapeEchoEngine.h"
 #include "effect/Tarsel2Parameters.h"
 #include "framework/Playback.h"
 #include "framework/WendleProcessor.h"
@@ -132,6 +133,7 @@ private:
     bool volumeLinear = true;
 
     juce::AudioBuffer<float> echoBus;
+    TapeEchoEngine echoEngine;
     juce::AudioBuffer<float> reverbBus;
     // Index = (ReverbDecay on) + 2 x (ReverbType on): short dark, long dark,
     // short bright, long bright.
