@@ -36,6 +36,23 @@ Tarsel2::Tarsel2()
 
     decodeOneShotSounds();
 
+    // Made now and initialised for a block size in prepareToPlay, all eight,
+    // so that an Oversample change on the audio thread only switches.
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const auto stages = k + 1;
+        auto make = [stages]
+        {
+            auto os = std::make_unique<juce::dsp::Oversampling<float>> (
+                2, stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
+            os->setUsingIntegerLatency (true);
+            return os;
+        };
+
+        echoOversamplers[k] = make();
+        preAmpOversamplers[k] = make();
+    }
+
     // Sized for the default block already, so that a host that processes before
     // it prepares still finds buffers to work in.
     allocateWorkBuffers (blockSize);
@@ -67,17 +84,39 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
     allocateWorkBuffers (blockSize);
     prepareParameterSmoothers (rate);
 
-    // A bypass asked for before preparation is in force at once, without a fade.
-    takeBypassRequest();
-    prepareBypassFade (rate, 25.0);
-
     inputFade.reset (rate, 0.777);
     inputFade.setCurrentAndTarget (1.0f);
 
+    // Every oversampler, not only the selected one: an Oversample change while
+    // playing must not allocate on the audio thread.
+    for (auto* set : { &echoOversamplers, &preAmpOversamplers })
+        for (auto& os : *set)
+            os->initProcessing ((size_t) blockSize);
+
+    // The settings once before the blocks are prepared, ending with the forced
+    // oversampling update that prepares the echo engine: the blocks then start
+    // at their targets instead of ramping there from their defaults.
+    oversamplingUpdateForced = true;
+    updateDspFromParameters();
+
     prepareSoundBlocks (rate);
 
-    // The echo runs at the host rate until the oversampling update takes over its preparation.
-    echoEngine.prepare (rate);
+    reverbFadeIn.prepare (rate, 0.12, false);
+    reverbFadeOut.prepare (rate, 0.12, true);
+    reverbFadeIn.start();
+    reverbFadeOut.start();
+    reverbSwitchState = 0;
+    reverbNeedsReset = true;
+    preAmpConvolverNeedsReset = true;
+
+    echoGain.reset (rate, 0.01);
+    reverbGain.reset (rate, 0.01);
+
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+    preAmpLatencyDelay.prepare (spec);
+    echoLatencyDelay.prepare (spec);
+
+    stereoDelay.prepare (rate);
 
     if (rate != lastPreparedSampleRate || blockSize != lastPreparedBlockSize)
     {
@@ -87,8 +126,47 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
     }
 
     updateDspFromParameters();
+
+    // A fresh start: the echo's levels and modulation depths stand at their
+    // settings at once. (The engine makes them jump itself only when the rate
+    // changes; a host that prepares again at the same rate after a state load
+    // would otherwise hear the old hiss, drops and wow ramp away.)
+    {
+        auto jump = [] (wendle::LinearSmoother& s) { s.setCurrentAndTarget (s.getTargetValue()); };
+        auto& e = echoEngine;
+        jump (e.feedback);
+        jump (e.dropOut);
+        jump (e.tapeTouch);
+        jump (e.tapeNoise.gainSmoother);
+        jump (e.wowOscillator.amplitude);
+        jump (e.flutterOscillator.amplitude);
+        jump (e.dropOscillator.amplitude);
+
+        for (auto& g : e.headGain)
+            jump (g);
+
+        jump (echoGain);
+        jump (reverbGain);
+    }
+
+    // The delays stand at their values instead of gliding there from wherever
+    // the last run left them.
+    stereoDelay.delaySamples.setCurrentAndTarget (stereoDelay.delaySamples.getTargetValue());
+    latencyRing.jumpToDelay (latencyRing.delaySamples.getTargetValue());
+    latencyRing.clear();
+    stereoDelay.clear();
+    dryAlignment.clear();
+
+    // A bypass asked for before preparation is in force at once, without a fade.
+    takeBypassRequest();
+    prepareBypassFade (rate, 25.0);
+
     reset();
     parametersChanged.exchange (false);
+
+    // Preparation runs where the host may change the latency; the audio thread
+    // never tells the host itself.
+    setLatencySamples (getChainLatency());
 }
 
 void Tarsel2::decodeOneShotSounds()
@@ -159,6 +237,9 @@ void Tarsel2::reset()
 {
     if (clearReset.load (std::memory_order_relaxed))
         echoEngine.reset();
+
+    preAmpLatencyDelay.reset();
+    echoLatencyDelay.reset();
 }
 
 void Tarsel2::loadImpulseResponses()
@@ -216,6 +297,10 @@ void Tarsel2::timerCallback (int timerId)
 
     notifyHostOfLinkedHeads();
 
+    // Latency changes are told to the host here, on the message thread: hosts
+    // crash or loop when they hear of it from inside the audio callback.
+    reportLatencyIfChanged();
+
     int ticks = ++idleTicks;
 
     if (ticks <= 3)
@@ -230,9 +315,12 @@ void Tarsel2::timerCallback (int timerId)
         updateDspFromParameters();
 }
 
-void Tarsel2::updateDspFromParameters()
+void Tarsel2::reportLatencyIfChanged()
 {
-    settingsUpdateCount.fetch_add (1, std::memory_order_relaxed);
+    const int latency = getChainLatency();
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
 }
 
 //==============================================================================
@@ -259,112 +347,6 @@ Tarsel2::HostPosition Tarsel2::sanitiseHostPosition (const juce::Optional<juce::
 
     result.playing = info->getIsPlaying();
     return result;
-}
-
-void Tarsel2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    const int numInputs = getTotalNumInputChannels();
-    const int numOutputs = getTotalNumOutputChannels();
-    const int numSamples = buffer.getNumSamples();
-
-    for (int ch = juce::jmin (numInputs, 2); ch < numOutputs; ++ch)
-        buffer.clear (ch, 0, numSamples);
-
-    if (auto* head = getPlayHead())
-        hostPosition = sanitiseHostPosition (head->getPosition());
-    else
-        hostPosition = {};
-
-    takeBypassRequest();
-    updateParameterSmoothers();
-
-    if (parametersChanged.exchange (false) || oversamplingChanged.load (std::memory_order_acquire))
-        updateDspFromParameters();
-
-    if (! isChannelLayoutSupported (numInputs, numOutputs) || buffer.getNumChannels() < numOutputs)
-        return;
-
-    // Some hosts render offline with blocks larger than they announced: the work
-    // buffers hold blockSize samples, so longer blocks go through in pieces.
-    for (int start = 0; start < numSamples; start += blockSize)
-    {
-        const int length = juce::jmin (blockSize, numSamples - start);
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
-        processChunk (chunk, numInputs, numOutputs);
-    }
-}
-
-void Tarsel2::processChunk (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs)
-{
-    const int numSamples = buffer.getNumSamples();
-
-    if (numInputs == 2)
-    {
-        processStereo (buffer, numSamples);
-        return;
-    }
-
-    monoWorkBuffer.copyFrom (0, 0, buffer, 0, 0, numSamples);
-    monoWorkBuffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
-
-    processStereo (monoWorkBuffer, numSamples);
-
-    for (int ch = 0; ch < numOutputs; ++ch)
-        buffer.copyFrom (ch, 0, monoWorkBuffer, ch, 0, numSamples);
-}
-
-void Tarsel2::processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    // The host's own bypass leaves the buffer as it came.
-}
-
-void Tarsel2::processStereo (juce::AudioBuffer<float>& buffer, int numSamples)
-{
-    const juce::ScopedNoDenormals noDenormals;
-
-    idleTicks.store (0);
-
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-
-    if (fullyBypassed)
-    {
-        dryBuffer.clear();
-
-        if (echoResetPending.exchange (false))
-            echoEngine.reset();
-
-        return;
-    }
-
-    inputFade.applyGain (left, right, numSamples);
-
-    dryBuffer.copyFrom (0, 0, left, numSamples);
-    dryBuffer.copyFrom (1, 0, right, numSamples);
-
-    // The wet bus carries what is sent to the echo.
-    echoBus.copyFrom (0, 0, left, numSamples);
-    echoBus.copyFrom (1, 0, right, numSamples);
-
-    if (bypassed)
-    {
-        if (wetFadeOut.isRunning())
-        {
-            wetFadeOut.apply (echoBus, numSamples);
-        }
-        else
-        {
-            echoBus.clear (0, numSamples);
-            fullyBypassed = true;
-        }
-    }
-    else if (wetFadeIn.isRunning())
-    {
-        wetFadeIn.apply (echoBus, numSamples);
-    }
-
-    juce::FloatVectorOperations::add (left, echoBus.getReadPointer (0), numSamples);
-    juce::FloatVectorOperations::add (right, echoBus.getReadPointer (1), numSamples);
 }
 
 //==============================================================================

@@ -6,13 +6,16 @@
 #include "dsp/Filters.h"
 #include "dsp/ModulatedDelay.h"
 #include "dsp/TapeEchoEngine.h"
+#include "effect/DelayRings.h"
 #include "effect/Tarsel2Parameters.h"
 #include "framework/Playback.h"
 #include "framework/WendleProcessor.h"
 
-#include <array>
+#include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
 
 /** The effect's audio processor: what a format wrapper creates through
     createPluginFilter, drives on the audio thread and deletes when the host
@@ -65,6 +68,23 @@ public:
     };
 
     static HostPosition sanitiseHostPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>&) noexcept;
+
+    /** Applies an Oversample choice and the oversampling destination. Every
+        oversampler was initialised in prepareToPlay, so on the audio thread
+        this only switches between them; it ends by preparing the echo engine
+        for the effective rate. */
+    void updateOversampling (int choiceIndex, bool force);
+
+    /** The latency the chain has now: each oversampled path's latency rounded
+        up, summed. What the host is told (from the message thread). */
+    int getChainLatency() const noexcept { return chainLatency.load (std::memory_order_acquire); }
+
+    int getOversamplingFactor() const noexcept { return oversamplingFactor; }
+    bool isPreAmpOversampled() const noexcept  { return preAmpOversampled; }
+    bool isEchoOversampled() const noexcept    { return echoOversampled; }
+    int getModeIndex() const noexcept          { return modeIndex; }
+    int getCurrentReverbEngine() const noexcept { return currentReverbEngine; }
+    int getWantedReverbEngine() const noexcept  { return wantedReverbEngine; }
 
     //==============================================================================
     // Parameters (Tarsel2Parameters.cpp).
@@ -127,6 +147,18 @@ private:
     void loadImpulseResponses();
     void processChunk (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);
     void processStereo (juce::AudioBuffer<float>& buffer, int numSamples);
+    void updateReverbSwitch();
+    void processReverb (juce::AudioBuffer<float>& main, int numSamples);
+    void playOneShot (float* left, float* right, int numSamples) noexcept;
+    void updateLatency() noexcept;
+    void reportLatencyIfChanged();
+
+    /** The head-position rule: head 0..2 to position p (a fraction of the
+        head's range, or seconds while the engine is synced). */
+    void setHeadPosition (int head, float position) noexcept;
+    void reapplyHeadPositions() noexcept;
+    /** Tempo-synced head times from the host's tempo and meter. */
+    void placeSyncedHeads() noexcept;
 
     // Set only from the settings at construction.
     int meterMode = 0;
@@ -168,6 +200,57 @@ private:
     HostPosition hostPosition;
 
     std::atomic<int> settingsUpdateCount { 0 };
+
+    //==============================================================================
+    // Signal chain state: the audio thread's, and the preparing thread's while
+    // no audio runs.
+    int modeIndex = 0;
+
+    LatencyRing latencyRing;
+    StereoDelay stereoDelay;
+    // Keeps the dry side of Mix and every bypassed signal in time with the
+    // processed signal: delayed by exactly the latency the host compensates.
+    AlignmentDelay dryAlignment;
+
+    int reverbSwitchState = 0; // 0 idle, 1 fading out, 2 fading in
+    int currentReverbEngine = 1;
+    int wantedReverbEngine = 1;
+    wendle::GainRamp reverbFadeIn;
+    wendle::GainRamp reverbFadeOut;
+    // A convolver that was skipped still holds its old input; it is cleared
+    // before it sounds again, so that no stale tail comes back.
+    bool reverbNeedsReset = true;
+    int lastReverbEngine = -1;
+    bool preAmpConvolverNeedsReset = true;
+
+    // Gains of the echo and of the reverb on the wet bus.
+    wendle::LinearSmoother echoGain;
+    wendle::LinearSmoother reverbGain;
+
+    // Entry k - 1 oversamples by 2^k. All eight are initialised for the
+    // prepared block size in prepareToPlay; the audio thread only picks one.
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> echoOversamplers;
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> preAmpOversamplers;
+    int oversamplingFactor = 1;
+    int oversamplingIndex = -1; // -1 makes the first update apply
+    int previousOversamplingIndex = 3;
+    bool preAmpOversampled = false;
+    bool echoOversampled = false;
+    using FractionalDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran>;
+    FractionalDelay preAmpLatencyDelay { 2 };
+    FractionalDelay echoLatencyDelay { 2 };
+
+    // The chain's latency: written by the audio thread (or preparation), read by
+    // the message thread, which alone tells the host.
+    std::atomic<int> chainLatency { 0 };
+
+    // The echo engine starts in a mode of its own that no choice names, so the
+    // first update applies the Mode and tape type whatever they are.
+    bool modeApplied = false;
+    float ballisticCutoff = -1.0f; // the head-time glide last given to the engine
+    // Set by prepareToPlay: the next settings update re-applies the oversampling.
+    bool oversamplingUpdateForced = true;
+    bool tapeTypeApplied = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarsel2)
 };

@@ -79,10 +79,29 @@ TEST (Tarsel2Processor, NonPositiveRateAndBlockSizeGetFallbacks)
 
 namespace
 {
-/** Gain that the wet bus had at each sample: the wet bus carries the input, so
-    the output is input x (1 + wet gain). */
+/** Sets the effect to double its input and do nothing else, so that what it
+    adds to the input is the input itself. */
+void doubleTheInput (Tarsel2& p)
+{
+    const auto set = [&p] (const char* name, float value)
+    {
+        for (auto* parameter : p.getParameters())
+            if (parameter->getName (64) == name)
+                parameter->setValueNotifyingHost (value);
+    };
+
+    for (auto* name : { "Noise", "Echo Volume", "Reverb Volume", "PreAmp" })
+        set (name, 0.0f);
+
+    set ("Output Volume", 0.5f + 0.5f / 3.0f); // gain 2 on a range of 0 to 4
+}
+
+/** Gain of what the effect adds at each sample: it doubles its input, so the
+    output is input x (1 + gain of the bypass crossfade). */
 std::vector<float> wetGainWhileBypassing (Tarsel2& p, bool prepareFirst, int numSamples)
 {
+    doubleTheInput (p);
+
     if (prepareFirst)
         p.prepareToPlay (48000.0, 512);
 
@@ -90,7 +109,12 @@ std::vector<float> wetGainWhileBypassing (Tarsel2& p, bool prepareFirst, int num
     for (int ch = 0; ch < 2; ++ch)
         juce::FloatVectorOperations::fill (dc.getWritePointer (ch), 0.25f, numSamples);
 
-    p.setBypassed (true);
+    // through the parameter, as a host does: before preparation a direct call
+    // would be overridden by the first settings update from the parameters
+    for (auto* parameter : p.getParameters())
+        if (parameter->getName (64) == "Bypass")
+            parameter->setValueNotifyingHost (0.0f); // off: the effect bypassed
+
     processInBlocks (p, dc, 256);
 
     std::vector<float> gains;
@@ -140,6 +164,7 @@ TEST (Tarsel2Processor, BypassCrossfadeLasts25msAfterPreparationAnd441SamplesBef
 TEST (Tarsel2Processor, FullBypassPassesInputUntouchedAndUnbypassFadesInFromZero)
 {
     Tarsel2 p;
+    doubleTheInput (p);
     p.prepareToPlay (48000.0, 480);
     p.setBypassed (true);
     p.setBypassed (true); // repeating the state does not restart the fade

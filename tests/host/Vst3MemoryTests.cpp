@@ -23,6 +23,8 @@ TEST (Vst3Plugin, IdleInstancesDoNotCommitTheirTapes)
         more.back()->process (audio);
     }
 
-    // Each tape is 86 MiB; four touched tapes would add 345 MiB.
-    EXPECT_LT (testsupport::residentBytes() - before, 4 * 24 * 1024 * 1024);
+    // Each tape is 86 MiB; four touched tapes would add 345 MiB. What an idle
+    // instance does hold is mostly the reverbs' partitioned responses, about
+    // 30 MiB at 48 kHz.
+    EXPECT_LT (testsupport::residentBytes() - before, 4 * 48 * 1024 * 1024);
 }

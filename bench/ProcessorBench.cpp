@@ -1,0 +1,213 @@
+// The whole effect at 48 kHz: CPU seconds per second of audio, counted as the
+// process's CPU time so that the convolution's background threads count too;
+// the worst block against its deadline when the transport starts, when the
+// oversampling changes and when the reverb switches engines; and the resident
+// memory one instance costs.
+//
+//   build/tests/bench/tarsel2_bench --benchmark_counters_tabular=true
+
+#include "effect/Tarsel2.h"
+#include "tools/host/TestSignals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <fstream>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+double wallSeconds() { return juce::Time::getMillisecondCounterHiRes() * 1.0e-3; }
+
+double residentBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return (double) resident * (double) sysconf (_SC_PAGESIZE);
+}
+
+struct ScopedJuce
+{
+    juce::ScopedJuceInitialiser_GUI init;
+};
+
+void set (juce::AudioProcessor& p, const char* name, float value)
+{
+    for (auto* parameter : p.getParameters())
+        if (parameter->getName (256) == name)
+        {
+            parameter->setValueNotifyingHost (value);
+            return;
+        }
+}
+
+enum Config { defaults, heaviest, os2x, os4x, os8x, os16x, heaviest16x };
+
+const char* configName (int c)
+{
+    const char* names[] = { "default", "heaviest", "2X both", "4X both", "8X both", "16X both", "heaviest 16X both" };
+    return names[c];
+}
+
+void configure (Tarsel2& p, int config)
+{
+    if (config == heaviest || config == heaviest16x)
+    {
+        set (p, "Mode", 10.0f / 11.0f);
+        set (p, "HQ", 1.0f);
+        set (p, "PreAmp", 1.0f);
+        set (p, "Stereo", 1.0f);
+        set (p, "Reverb Decay", 1.0f);
+        set (p, "Reverb Type", 1.0f);
+        set (p, "Reverb Volume", 0.5f);
+        set (p, "Noise", 0.5f);
+        set (p, "Noise Envelope", 1.0f);
+        set (p, "Sync", 1.0f);
+        set (p, "Intensity", 0.6f);
+    }
+
+    const int os = config == heaviest16x ? 4 : (config >= os2x && config <= os16x ? config - os2x + 1 : 0);
+    set (p, "Oversample", (float) os / 4.0f);
+    p.oversampleDestination = 2;
+}
+
+struct Run
+{
+    double cpuPerAudioSecond = 0.0;
+    double worstBlockSeconds = 0.0;
+};
+
+/** Processes seconds of audio in blocks; the CPU time is the whole process's. */
+Run processFor (Tarsel2& p, juce::AudioBuffer<float>& block, double seconds)
+{
+    juce::MidiBuffer midi;
+    const int blocks = (int) (seconds * rate / block.getNumSamples());
+    Run run;
+    const double cpuStart = processCpuSeconds();
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        const double t0 = wallSeconds();
+        p.processBlock (block, midi);
+        run.worstBlockSeconds = juce::jmax (run.worstBlockSeconds, wallSeconds() - t0);
+    }
+
+    run.cpuPerAudioSecond = (processCpuSeconds() - cpuStart) / (blocks * block.getNumSamples() / rate);
+    return run;
+}
+} // namespace
+
+static void ProcessLoad (benchmark::State& state)
+{
+    ScopedJuce juce;
+    const int config = (int) state.range (0);
+    const int blockSize = (int) state.range (1);
+
+    auto p = std::make_unique<Tarsel2>();
+    configure (*p, config);
+    p->prepareToPlay (rate, blockSize);
+
+    const auto signal = tarsel2host::signals::noiseBursts (2, blockSize, rate, 3, 0.3f);
+    auto block = signal;
+    processFor (*p, block, 0.5); // warm: loaders started, pages touched
+
+    double cpu = 0.0, worst = 0.0;
+    int runs = 0;
+
+    for (auto _ : state)
+    {
+        block = signal;
+        const auto run = processFor (*p, block, 2.0);
+        cpu += run.cpuPerAudioSecond;
+        worst = juce::jmax (worst, run.worstBlockSeconds);
+        ++runs;
+    }
+
+    state.SetLabel (configName (config));
+    state.counters["cpu_per_audio_s_pct"] = 100.0 * cpu / runs;
+    state.counters["worst_block_of_deadline_pct"] = 100.0 * worst / (blockSize / rate);
+}
+
+BENCHMARK (ProcessLoad)
+    ->ArgsProduct ({ { defaults, heaviest, os2x, os4x, os8x, os16x, heaviest16x }, { 64, 512 } })
+    ->Iterations (2)
+    ->Unit (benchmark::kMillisecond);
+
+/** The block in which something heavy happens, against the 512-sample deadline. */
+static void EventBlock (benchmark::State& state)
+{
+    ScopedJuce juce;
+    const int event = (int) state.range (0);
+    constexpr int blockSize = 512;
+    const char* names[] = { "transport start", "Oversample change", "reverb switch" };
+
+    double worst = 0.0;
+
+    for (auto _ : state)
+    {
+        auto p = std::make_unique<Tarsel2>();
+        configure (*p, heaviest);
+        p->prepareToPlay (rate, blockSize);
+
+        struct Head : juce::AudioPlayHead
+        {
+            juce::Optional<PositionInfo> getPosition() const override { return info; }
+            PositionInfo info;
+        } head;
+
+        head.info.setBpm (120.0);
+        head.info.setIsPlaying (event != 0);
+        p->setPlayHead (&head);
+
+        auto block = tarsel2host::signals::noiseBursts (2, blockSize, rate, 5, 0.3f);
+        processFor (*p, block, 1.0);
+
+        if (event == 0)
+            head.info.setIsPlaying (true);
+        else if (event == 1)
+            set (*p, "Oversample", 1.0f);
+        else
+            set (*p, "Reverb Type", 0.0f);
+
+        // the switch itself and the fades and reloads that follow it
+        worst = juce::jmax (worst, processFor (*p, block, 0.5).worstBlockSeconds);
+        p->setPlayHead (nullptr);
+    }
+
+    state.SetLabel (names[event]);
+    state.counters["worst_block_of_deadline_pct"] = 100.0 * worst / (blockSize / rate);
+}
+
+BENCHMARK (EventBlock)->DenseRange (0, 2)->Iterations (3)->Unit (benchmark::kMillisecond);
+
+static void ResidentMemoryPerInstance (benchmark::State& state)
+{
+    ScopedJuce juce;
+    double bytes = 0.0;
+
+    for (auto _ : state)
+    {
+        const double before = residentBytes();
+        auto p = std::make_unique<Tarsel2>();
+        configure (*p, heaviest16x);
+        p->prepareToPlay (rate, 512);
+        auto block = tarsel2host::signals::noiseBursts (2, 512, rate, 5, 0.3f);
+        processFor (*p, block, 3.0); // long enough to record over the echo's reach
+        bytes = residentBytes() - before;
+    }
+
+    state.counters["resident_MB"] = bytes / (1024.0 * 1024.0);
+}
+
+BENCHMARK (ResidentMemoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
