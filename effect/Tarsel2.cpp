@@ -10,8 +10,13 @@ juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
 Tarsel2::Tarsel2()
     : juce::AudioProcessor (makeBusesProperties())
 {
+    // The current preset until a preset or a host state names one.
+    setCurrentPreset ("Init");
+
     // The processor starts not bypassed; this only records the request.
     WendleProcessor::setBypassed (false);
+
+    loadPluginSettings();
 
     inputFade.setCurrentAndTarget (1.0f);
 

@@ -39,6 +39,13 @@ public:
     /** Number of times the settings were recomputed; the idle refresh is observed through it. */
     int getSettingsUpdateCount() const noexcept { return settingsUpdateCount.load(); }
 
+    //==============================================================================
+    // Settings outside the parameters (Tarsel2Settings.cpp). Message thread.
+    void loadPluginSettings();
+    bool savePluginSettings();
+    int getMeterMode() const noexcept     { return meterMode; }
+    bool isVolumeLinear() const noexcept  { return volumeLinear; }
+
     static constexpr int housekeepingTimerId = 3;
     static constexpr int housekeepingIntervalMs = 200;
     /** Used when a host prepares with a rate that is not positive. */
