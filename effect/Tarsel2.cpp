@@ -25,6 +25,7 @@ Tarsel2::Tarsel2()
     allocateWorkBuffers (blockSize);
 
     createParameters();
+    loadInitialPreset();
 
     startTimer (housekeepingTimerId, housekeepingIntervalMs);
 }
@@ -90,14 +91,6 @@ void Tarsel2::allocateWorkBuffers (int numSamples)
 juce::AudioProcessorEditor* Tarsel2::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
-}
-
-void Tarsel2::getStateInformation (juce::MemoryBlock&)
-{
-}
-
-void Tarsel2::setStateInformation (const void*, int)
-{
 }
 
 void Tarsel2::setBypassed (bool bypass)

@@ -91,3 +91,12 @@ void WendleProcessor::setLockedParameters (const juce::StringArray& names)
     lockedParameters = names;
     lockedParametersText = text;
 }
+
+void WendleProcessor::setLockedParametersText (const juce::String& text)
+{
+    juce::StringArray names;
+    names.addTokens (text, "|", {});
+    const juce::ScopedLock sl (presetAndLockGuard);
+    lockedParameters = names;
+    lockedParametersText = text;
+}

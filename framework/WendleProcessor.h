@@ -73,6 +73,8 @@ public:
     juce::String getLockedParametersText() const;
     /** Stores the names and their "|"-joined text together. */
     void setLockedParameters (const juce::StringArray& names);
+    /** Stores the text as it stands and splits it on "|" (an empty text, no names). */
+    void setLockedParametersText (const juce::String& text);
 
     /** Coefficients of the pre-amplifier's negative-half pre-shaping curve. */
     static constexpr double preShapeLinear = 993.0 / 880.0;
