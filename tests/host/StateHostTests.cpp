@@ -133,7 +133,12 @@ TEST (StateHost, HostileComponentStateLeavesThePluginAsItWas)
     {
         const auto start = std::chrono::steady_clock::now();
         hosted->setState (withComponentState (hostState, c.bytes));
+        // Most of the time goes into the host's own base64 and XML handling.
+       #if TARSEL2_SANITIZED_BUILD
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (30)) << c.what;
+       #else
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << c.what;
+       #endif
         expectUnchanged (valuesOf (*hosted), before, c.what);
     }
 
