@@ -208,19 +208,21 @@ TEST (SignalChainProcessor, StateBeforeOrAfterPreparationSoundsTheSame)
 {
     // Mode "H1" is the engine's own starting index: the first update must still
     // apply it, or a project loaded before preparation would loop louder.
-    const auto applyState = [] (Tarsel2& p)
+    juce::MemoryBlock state;
     {
-        silenceTheTape (p);
-        setMode (p, 0);
-        set (p, "Intensity", 0.7f);
-        set (p, "Repeat Rate Head 1", 0.8f);
-        set (p, "Tape Type", choice (2, 3));
-        set (p, "Stereo", 1.0f);
-        set (p, "Stereo Delay", 0.7f);
-        set (p, "Bass", 0.7f);
-        set (p, "Input Volume", 0.6f);
-        set (p, "Mix", 0.8f);
-    };
+        Tarsel2 source;
+        silenceTheTape (source);
+        setMode (source, 0);
+        set (source, "Intensity", 0.7f);
+        set (source, "Repeat Rate Head 1", 0.8f);
+        set (source, "Tape Type", choice (2, 3));
+        set (source, "Stereo", 1.0f);
+        set (source, "Stereo Delay", 0.7f);
+        set (source, "Bass", 0.7f);
+        set (source, "Input Volume", 0.6f);
+        set (source, "Mix", 0.8f);
+        source.getStateInformation (state);
+    }
 
     constexpr double rate = 44100.0;
     const auto input = tarsel2host::signals::noiseBursts (2, (int) (1.5 * rate), rate, 12, 0.3f);
@@ -230,14 +232,14 @@ TEST (SignalChainProcessor, StateBeforeOrAfterPreparationSoundsTheSame)
         auto p = std::make_unique<Tarsel2>();
 
         if (before)
-            applyState (*p);
+            p->setStateInformation (state.getData(), (int) state.getSize());
 
         p->prepareToPlay (rate, 512);
 
         if (! before)
-            applyState (*p);
+            p->setStateInformation (state.getData(), (int) state.getSize());
 
-        // the ramps from the old settings settle over silence
+        // the ramps from the old settings and the state load's input fade settle over silence
         auto settle = tarsel2host::signals::silence (2, (int) (2.0 * rate));
         processInBlocks (*p, settle, 512);
 
