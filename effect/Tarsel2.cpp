@@ -99,6 +99,11 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
         for (auto& os : *set)
             os->initProcessing ((size_t) blockSize);
 
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
+    preAmpLatencyDelay.prepare (spec);
+    echoLatencyDelay.prepare (spec);
+    oversamplersInitialised = true;
+
     // The settings once before the blocks are prepared, ending with the forced
     // oversampling update that prepares the echo engine: the blocks then start
     // at their targets instead of ramping there from their defaults.
@@ -117,10 +122,6 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
     echoGain.reset (rate, 0.01);
     reverbGain.reset (rate, 0.01);
-
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
-    preAmpLatencyDelay.prepare (spec);
-    echoLatencyDelay.prepare (spec);
 
     stereoDelay.prepare (rate);
 

@@ -256,6 +256,7 @@ private:
     // prepared block size in prepareToPlay; the audio thread only picks one.
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> echoOversamplers;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> preAmpOversamplers;
+    bool oversamplersInitialised = false; // set once prepareToPlay has sized them
     int oversamplingFactor = 1;
     int oversamplingIndex = -1; // -1 makes the first update apply
     int previousOversamplingIndex = 3;

@@ -24,7 +24,9 @@ void Tarsel2::updateOversampling (int choiceIndex, bool force)
         const bool wasEchoOversampled = echoOversampled;
         const int destination = oversampleDestination.load (std::memory_order_acquire);
 
-        if (oversamplingIndex == 0)
+        // Before the first preparation the stages and their delay lines hold no
+        // memory yet: a host that processes that early gets the plain paths.
+        if (oversamplingIndex == 0 || ! oversamplersInitialised)
         {
             oversamplingFactor = 1;
             preAmpOversampled = false;

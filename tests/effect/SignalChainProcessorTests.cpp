@@ -359,3 +359,63 @@ TEST (SignalChainProcessor, OneShotSoundPlaysOnceAtItsPitchAndGain)
     processInBlocks (p, later, 256);
     EXPECT_EQ (measure (later).peak, 0.0f);
 }
+
+TEST (SignalChainProcessor, ReverbSwitchFadesOutChangesEngineAndFadesIn)
+{
+    constexpr double rate = 48000.0;
+    Tarsel2 p;
+    silenceTheTape (p);
+    setMode (p, 6);
+    set (p, "Echo Volume", 0.0f);
+    set (p, "Reverb Volume", 1.0f);
+    set (p, "Wet Only", 1.0f);
+    p.prepareToPlay (rate, 480);
+    ASSERT_EQ (p.getCurrentReverbEngine(), 1); // long and dark
+
+    const auto noise = tarsel2host::signals::noise (2, (int) (0.5 * rate), 4, 0.3f);
+    auto before = noise;
+    processInBlocks (p, before, 480);
+
+    // a Mode without reverb holds the switch where it is
+    setMode (p, 0);
+    set (p, "Reverb Type", 1.0f);
+    auto held = noise;
+    processInBlocks (p, held, 480);
+    EXPECT_EQ (p.getWantedReverbEngine(), 3);
+    EXPECT_EQ (p.getCurrentReverbEngine(), 1);
+
+    // with the reverb back: 0.12 s out, the engines change, 0.12 s in
+    setMode (p, 6);
+    auto during = noise;
+    processInBlocks (p, during, 480);
+    EXPECT_EQ (p.getCurrentReverbEngine(), 3);
+
+    // the level falls to silence around the change and comes back
+    const int quiet = (int) (0.12 * rate) + 480;
+    EXPECT_LT (rms (during, 0, quiet - 240, quiet + 240), 0.1 * rms (during, 0, (int) (0.3 * rate), (int) (0.5 * rate)));
+
+    float step = 0.0f;
+    for (int i = 1; i < during.getNumSamples(); ++i)
+        step = juce::jmax (step, std::abs (during.getSample (0, i) - during.getSample (0, i - 1)));
+    EXPECT_LT (step, 4.0f * measure (during).rms);
+}
+
+TEST (SignalChainProcessor, ProcessingBeforePreparationWithEveryFeatureOnIsSafe)
+{
+    // Some hosts process before they prepare; nothing that preparation sizes
+    // may be touched then, whatever the parameters ask for.
+    Tarsel2 p;
+    setOversample (p, 4);
+    setMode (p, 10);
+    for (auto* name : { "HQ", "PreAmp", "Stereo", "Sync", "Noise Envelope", "EQtoReverb", "Soft Clip" })
+        set (p, name, 1.0f);
+
+    auto audio = tarsel2host::signals::noise (2, 2000, 6);
+    processInBlocks (p, audio, 256);
+    EXPECT_TRUE (measure (audio).finite);
+    EXPECT_EQ (p.getOversamplingFactor(), 1);
+
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (p.getOversamplingFactor(), 16);
+    EXPECT_GT (p.getLatencySamples(), 0);
+}
