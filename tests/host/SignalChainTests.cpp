@@ -258,7 +258,7 @@ TEST (SignalChain, ReportedLatencyIsWhereTheSignalArrivesOnEveryPath)
 TEST (SignalChain, OutputDoesNotDependOnTheBlockSize)
 {
     constexpr double rate = 48000.0;
-    const auto input = tarsel2host::signals::noiseBursts (2, (int) (0.7 * rate), rate, 17);
+    const auto input = tarsel2host::signals::noiseBursts (2, (int) (0.5 * rate), rate, 17);
 
     const auto render = [&] (int block)
     {

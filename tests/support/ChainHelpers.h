@@ -151,9 +151,10 @@ inline bool hasSubnormals (const juce::AudioBuffer<float>& b)
 inline int settledLatency (juce::AudioProcessor& hosted)
 {
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    int latency = hosted.getLatencySamples();
+    const int before = hosted.getLatencySamples();
+    int latency = before;
 
-    while (juce::Time::getMillisecondCounterHiRes() - started < 400.0)
+    while (latency == before && juce::Time::getMillisecondCounterHiRes() - started < 400.0)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         latency = hosted.getLatencySamples();
