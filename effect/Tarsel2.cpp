@@ -99,9 +99,9 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
         for (auto& os : *set)
             os->initProcessing ((size_t) blockSize);
 
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
-    preAmpLatencyDelay.prepare (spec);
-    echoLatencyDelay.prepare (spec);
+    const juce::dsp::ProcessSpec processSpec { rate, (juce::uint32) blockSize, 2 };
+    preAmpLatencyDelay.prepare (processSpec);
+    echoLatencyDelay.prepare (processSpec);
     oversamplersInitialised = true;
 
     // The settings once before the blocks are prepared, ending with the forced

@@ -107,7 +107,6 @@ public:
     int getOversamplingFactor() const noexcept { return oversamplingFactor; }
     bool isPreAmpOversampled() const noexcept  { return preAmpOversampled; }
     bool isEchoOversampled() const noexcept    { return echoOversampled; }
-    int getModeIndex() const noexcept          { return modeIndex; }
     int getCurrentReverbEngine() const noexcept { return currentReverbEngine; }
     int getWantedReverbEngine() const noexcept  { return wantedReverbEngine; }
 

@@ -229,5 +229,5 @@ void Tarsel2::updateDspFromParameters()
     oversamplingUpdateForced = false;
 
     // Bypass on means the effect runs.
-    setBypassed (params.Bypass->get() < 0.5f);
+    setBypassed (! params.Bypass->get());
 }
