@@ -303,8 +303,9 @@ TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
     p.prepareToPlay (48000.0, 64);
     const auto& ptr = p.getParams();
 
-    std::atomic<bool> done { false };
+    std::atomic<int> running { 2 };
 
+    // the host automates on one thread...
     std::thread host ([&]
     {
         for (int i = 0; i < 4000; ++i)
@@ -313,11 +314,25 @@ TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
             ptr.OutputVolume->setValue (v);
             ptr.Send->setValue (v);
             ptr.RepeatRateGlobal->setValue (v);
-            ptr.RepeatRateHead2->setValue (1.0f - v);
             ptr.Sync->setValue (i % 7 == 0 ? 1.0f : 0.0f);
         }
 
-        done = true;
+        --running;
+    });
+
+    // ...while the editor moves heads by hand and reads texts on another
+    std::thread editor ([&]
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float v = (float) (i % 37) / 36.0f;
+            ptr.RepeatRateHead2->setValue (1.0f - v);
+            ptr.RepeatRateHead3->setValue (v);
+            p.setHeadEnabledForTexts (i % 3, i % 2 == 0);
+            juce::ignoreUnused (ptr.RepeatRateHead1->getCurrentValueAsText(), ptr.RepeatRateGlobal->getCurrentValueAsText());
+        }
+
+        --running;
     });
 
     auto audio = tarsel2host::signals::noise (2, 64, 5, 0.1f);
@@ -325,7 +340,7 @@ TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
     float sum = 0.0f;
     int blocks = 0;
 
-    while (! done.load() || blocks < 10)
+    while (running.load() > 0 || blocks < 10)
     {
         const juce::ScopedLock sl (p.getCallbackLock());
         p.processBlock (audio, midi);
@@ -338,6 +353,7 @@ TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
     }
 
     host.join();
+    editor.join();
     EXPECT_TRUE (std::isfinite (sum));
 
     // the last values set are where the smoothers end up
