@@ -4,7 +4,6 @@
 #include "framework/WendleProcessor.h"
 
 #include <array>
-
 #include <atomic>
 
 /** The effect's audio processor: what a format wrapper creates through
