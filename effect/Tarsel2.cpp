@@ -83,6 +83,7 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
     {
         lastPreparedSampleRate = rate;
         lastPreparedBlockSize = blockSize;
+        loadImpulseResponses();
     }
 
     updateDspFromParameters();
@@ -158,6 +159,24 @@ void Tarsel2::reset()
 {
     if (clearReset.load (std::memory_order_relaxed))
         echoEngine.reset();
+}
+
+void Tarsel2::loadImpulseResponses()
+{
+    // Normalised (gain -1); the reverbs get a few samples of fade-in so that
+    // their first sample does not click.
+    struct Load { wendle::ConvolverEngine& engine; const char* data; int size; int fadeInSamples; };
+    const Load loads[] = {
+        { preAmpEngine,     BinaryData::PreampIr_wav,        BinaryData::PreampIr_wavSize,        0 },
+        { reverbEngines[0], BinaryData::TankDarkShort_wav,   BinaryData::TankDarkShort_wavSize,   6 },
+        { reverbEngines[1], BinaryData::TankDarkLong_wav,    BinaryData::TankDarkLong_wavSize,    6 },
+        { reverbEngines[2], BinaryData::TankBrightShort_wav, BinaryData::TankBrightShort_wavSize, 4 },
+        { reverbEngines[3], BinaryData::TankBrightLong_wav,  BinaryData::TankBrightLong_wavSize,  4 },
+    };
+
+    for (const auto& load : loads)
+        load.engine.loadImpulseResponse (load.data, static_cast<size_t> (load.size), sampleRate,
+                                         static_cast<double> (blockSize), -1.0f, load.fadeInSamples);
 }
 
 void Tarsel2::allocateWorkBuffers (int numSamples)

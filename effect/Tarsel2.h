@@ -7,6 +7,7 @@
 #include "dsp/TapeEchoEngine.h"
 #include "framework/Playback.h"
 #include "effect/Tarsel2Parameters.h"
+#include "dsp/ConvolverEngine.h"
 #include "framework/WendleProcessor.h"
 
 #include <array>
@@ -100,6 +101,8 @@ public:
     float getMeterLevel() const noexcept { return levelMeter.getLevel(); }
     /** One-shot sound i (0 to 5), decoded at construction; read-only. */
     const juce::AudioBuffer<float>& getOneShotSound (int i) const noexcept { return tolexSounds[juce::jlimit (0, numOneShotSounds - 1, i)]; }
+    const wendle::ConvolverEngine& getReverbEngine (int index) const noexcept { return reverbEngines[index]; }
+    const wendle::ConvolverEngine& getPreAmpEngine() const noexcept           { return preAmpEngine; }
 
 private:
     void createParameters();
@@ -120,6 +123,7 @@ private:
 
     static BusesProperties makeBusesProperties();
     void allocateWorkBuffers (int numSamples);
+    void loadImpulseResponses();
     void processChunk (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);
     void processStereo (juce::AudioBuffer<float>& buffer, int numSamples);
 
@@ -130,6 +134,11 @@ private:
     juce::AudioBuffer<float> echoBus;
     TapeEchoEngine echoEngine;
     juce::AudioBuffer<float> reverbBus;
+    // Index = (ReverbDecay on) + 2 x (ReverbType on): short dark, long dark,
+    // short bright, long bright.
+    wendle::ConvolverEngine reverbEngines[4];
+    // The pre-amplifier's short response, for the HQ mode.
+    wendle::ConvolverEngine preAmpEngine;
 
     void prepareSoundBlocks (double rate);
     void decodeOneShotSounds();

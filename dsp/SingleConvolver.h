@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dsp/AudioFFT.h"
+#include "dsp/Buffer.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace wendle
+{
+
+/** A uniformly partitioned overlap-add FFT convolver of one block size B, with
+    no latency: every call outputs the next samples of the linear convolution of
+    everything it was given with the impulse response, for any call length.
+
+    Spectra stay in single precision; only the transform runs in double. init
+    allocates; process and reset neither allocate nor lock.
+*/
+class SingleConvolver
+{
+public:
+    SingleConvolver();
+    virtual ~SingleConvolver() = default;
+
+    /** Partitions the response into blocks of blockSize (a power of two).
+        Waits (up to 15 x 110 ms) for a reset running on another thread. */
+    bool init (int blockSize, const float* ir, int irLength);
+
+    /** Overwrites output with the next numSamples of the convolution; leaves it
+        untouched when not initialised or the response is empty. */
+    void process (const float* input, float* output, int numSamples) noexcept;
+
+    /** Forgets all input so far; keeps the response. */
+    void reset() noexcept;
+
+    bool isReady() const noexcept { return ready.load (std::memory_order_acquire); }
+    int getBlockSize() const noexcept { return blockSize; }
+    int getSegmentCount() const noexcept { return segmentCount; }
+
+private:
+    struct SplitComplex
+    {
+        explicit SplitComplex (size_t n) : size (n), re (n), im (n) {}
+        void clear() noexcept { re.clear(); im.clear(); }
+
+        size_t size = 0;
+        Buffer<float> re, im;
+    };
+
+    static void multiplyAdd (SplitComplex& acc, const SplitComplex& a, const SplitComplex& b) noexcept;
+
+    std::atomic<bool> ready { false };
+    // Set while reset runs, so that an init on another thread waits for it.
+    std::atomic<bool> resetting { false };
+    int blockSize = 0;
+    int segmentSize = 0;
+    int segmentCount = 0;
+    size_t complexSize = 0;
+    int current = 0;
+    int inputFill = 0;
+    std::vector<std::unique_ptr<SplitComplex>> segments;
+    std::vector<std::unique_ptr<SplitComplex>> irSegments;
+    SplitComplex preMultiplied { 0 };
+    SplitComplex conv { 0 };
+    Buffer<float> fftBuffer;
+    Buffer<float> overlap;
+    Buffer<float> inputBuffer;
+    std::unique_ptr<details::AudioFFTImpl> fft;
+};
+
+} // namespace wendle
