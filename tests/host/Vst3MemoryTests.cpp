@@ -23,6 +23,7 @@ TEST (Vst3Plugin, IdleInstancesDoNotCommitTheirTapes)
         more.back()->process (audio);
     }
 
-    // Each tape is 86 MiB; four touched tapes would add 345 MiB.
-    EXPECT_LT (testsupport::residentBytes() - before, 4 * 24 * 1024 * 1024);
+    // Each tape is 86 MiB; four touched tapes would add 345 MiB. What an idle
+    // instance does hold is mostly the reverbs' partitioned spectra (about 30 MiB).
+    EXPECT_LT (testsupport::residentBytes() - before, std::int64_t (4) * 48 * 1024 * 1024);
 }
