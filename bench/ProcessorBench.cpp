@@ -35,11 +35,6 @@ double residentBytes()
     return (double) resident * (double) sysconf (_SC_PAGESIZE);
 }
 
-struct ScopedJuce
-{
-    juce::ScopedJuceInitialiser_GUI init;
-};
-
 void set (juce::AudioProcessor& p, const char* name, float value)
 {
     for (auto* parameter : p.getParameters())
@@ -108,7 +103,6 @@ Run processFor (Tarsel2& p, juce::AudioBuffer<float>& block, double seconds)
 
 static void ProcessLoad (benchmark::State& state)
 {
-    ScopedJuce juce;
     const int config = (int) state.range (0);
     const int blockSize = (int) state.range (1);
 
@@ -145,7 +139,6 @@ BENCHMARK (ProcessLoad)
 /** The block in which something heavy happens, against the 512-sample deadline. */
 static void EventBlock (benchmark::State& state)
 {
-    ScopedJuce juce;
     const int event = (int) state.range (0);
     constexpr int blockSize = 512;
     const char* names[] = { "transport start", "Oversample change", "reverb switch" };
@@ -191,7 +184,6 @@ BENCHMARK (EventBlock)->DenseRange (0, 2)->Iterations (3)->Unit (benchmark::kMil
 
 static void ResidentMemoryPerInstance (benchmark::State& state)
 {
-    ScopedJuce juce;
     double bytes = 0.0;
 
     for (auto _ : state)
@@ -209,5 +201,3 @@ static void ResidentMemoryPerInstance (benchmark::State& state)
 }
 
 BENCHMARK (ResidentMemoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -133,6 +133,20 @@ void TapeEchoReset (benchmark::State& state)
     }
 }
 
+/** For comparison: what clearing a whole tape of the same size costs, the way a
+    reset would if it wiped the tape (pages already committed). */
+void TapeEchoFullTapeClearForComparison (benchmark::State& state)
+{
+    juce::AudioBuffer<float> tape (2, TapeEchoEngine::tapeLength);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::clear (tape.getWritePointer (c), tape.getNumSamples());
+        benchmark::ClobberMemory();
+    }
+}
+
 void TapeEchoResidentMemory (benchmark::State& state)
 {
     std::int64_t constructed = 0, prepared = 0, afterTenSeconds = 0;
@@ -164,4 +178,5 @@ void TapeEchoResidentMemory (benchmark::State& state)
 BENCHMARK (TapeEchoAtRest)->Arg (1)->Arg (4)->Arg (16)->Unit (benchmark::kMicrosecond);
 BENCHMARK (TapeEchoGliding)->Arg (1)->Arg (4)->Arg (16)->Unit (benchmark::kMicrosecond);
 BENCHMARK (TapeEchoReset)->Unit (benchmark::kNanosecond);
+BENCHMARK (TapeEchoFullTapeClearForComparison)->Unit (benchmark::kMillisecond);
 BENCHMARK (TapeEchoResidentMemory)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -618,6 +618,10 @@ void OouraFFT::init (size_t newSize)
 
 void OouraFFT::fft (const float* data, float* re, float* im)
 {
+    // Not initialised: there is no table to transform with.
+    if (size < 2)
+        return;
+
     const size_t half = size / 2;
     double* const b = buffer.data();
 
@@ -642,6 +646,9 @@ void OouraFFT::fft (const float* data, float* re, float* im)
 
 void OouraFFT::ifft (float* data, const float* re, const float* im)
 {
+    if (size < 2)
+        return;
+
     const size_t half = size / 2;
     double* const b = buffer.data();
 

@@ -60,7 +60,7 @@ ConvolverEngine::BlockSizes ConvolverEngine::chooseBlockSizes (double maximumBlo
     if (maximumBlock >= 0.0)
     {
         const int blocks = static_cast<int> (std::min (maximumBlock, static_cast<double> (1 << 20)));
-        head = 1;
+        head = minimumHeadBlockSize;
 
         while (head < blocks)
             head <<= 1;

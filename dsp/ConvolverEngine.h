@@ -87,6 +87,11 @@ public:
     const Convolver* getRight() const noexcept { return right.get(); }
 
     static constexpr int minimumTailBlockSize = 8192;
+    /** Hosts that promise blocks of a sample or two would otherwise get a head of
+        that size: thousands of tiny partitions per sample, many times slower than
+        real time. The head buffers short calls anyway (no latency), so a head of
+        64 costs one small transform pair per call instead. */
+    static constexpr int minimumHeadBlockSize = 64;
     static constexpr double minimumNormalisationGain = 0.005;
     static constexpr double maximumNormalisationGain = 2.0;
     /** Longer files are not loaded: the reverbs are a few seconds long, and a

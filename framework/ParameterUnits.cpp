@@ -150,6 +150,16 @@ float decibelsToGain (const juce::String& s)
     return t > -100.0f ? std::pow (10.0f, t * 0.05f) : 0.0f;
 }
 
+/** The texts of whole numbers cut towards zero, and a typed number comes back
+    from the normalised round trip a rounding error off: a nudge away from zero
+    lets "53%" read back as 53% rather than 52%. */
+float awayFromZero (float t, float nudge)
+{
+    if (t > 0.0f) return t + nudge;
+    if (t < 0.0f) return t - nudge;
+    return 0.0f;
+}
+
 float wholeFromText (const juce::String& s)
 {
     float t;
@@ -157,10 +167,7 @@ float wholeFromText (const juce::String& s)
     if (! finiteNumber (s, t))
         return notANumber;
 
-    // The nudge lets a typed whole number survive the truncating display.
-    if (t > 0.0f) return t + 0.0001f;
-    if (t < 0.0f) return t - 0.0001f;
-    return 0.0f;
+    return awayFromZero (t, 0.0001f);
 }
 
 } // namespace
@@ -252,11 +259,24 @@ TextToValueFunction ParameterUnits::makeTextToValue (int unitKind)
     switch (unitKind)
     {
         case UnitKind::percent:
-        case UnitKind::stereoWidth:
             return [] (const juce::String& s)
             {
                 float t;
-                return finiteNumber (s, t) ? t / 100.0f : notANumber;
+                return finiteNumber (s, t) ? awayFromZero (t, 0.0001f) / 100.0f : notANumber;
+            };
+
+        case UnitKind::stereoWidth:
+            return [] (const juce::String& s)
+            {
+                // the three words it shows stand for their own values
+                const auto word = s.trim();
+
+                if (word.equalsIgnoreCase ("mono")) return 0.0f;
+                if (word.equalsIgnoreCase ("off"))  return 0.5f;
+                if (word.equalsIgnoreCase ("wide")) return 1.0f;
+
+                float t;
+                return finiteNumber (s, t) ? awayFromZero (t, 0.0001f) / 100.0f : notANumber;
             };
 
         case UnitKind::bipolarPercent:
@@ -265,6 +285,8 @@ TextToValueFunction ParameterUnits::makeTextToValue (int unitKind)
                 float t;
 
                 if (! finiteNumber (s, t)) return notANumber;
+
+                t = awayFromZero (t, 0.0001f);
                 if (t > 0.0f) return 0.5f + t / 100.0f * 0.5f;
                 if (t < 0.0f) return 0.5f - (-t) / 100.0f * 0.5f;
                 return 0.5f;
@@ -281,7 +303,10 @@ TextToValueFunction ParameterUnits::makeTextToValue (int unitKind)
                 float t;
 
                 if (! finiteNumber (s, t)) return notANumber;
-                return s.containsChar ('k') ? t * 1000.0f : t;
+                if (s.containsChar ('k')) return t * 1000.0f;
+
+                // whole hertz are shown cut towards zero, so aim a little above
+                return awayFromZero (t, juce::jmax (0.0001f, std::abs (t) * 4.0e-6f));
             };
 
         case UnitKind::signedDecimal:
@@ -298,6 +323,8 @@ TextToValueFunction ParameterUnits::makeTextToValue (int unitKind)
                 float t;
 
                 if (! finiteNumber (s, t)) return notANumber;
+
+                t = awayFromZero (t, 0.0001f);
                 return s.containsChar ('L') ? -t : t;
             };
 

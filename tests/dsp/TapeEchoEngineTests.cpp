@@ -138,6 +138,45 @@ float headTime (int head, float p)
 } // namespace
 
 //==============================================================================
+namespace
+{
+/** Sends a noise burst through an engine set up for one head and checks that the
+    echo arrives at `seconds`: nothing before it, the correlation peak at it. */
+void expectEchoAt (TapeEchoEngine& e, double rate, double seconds)
+{
+    const double expected = seconds * rate;
+    const size_t burst = 256;
+    const auto in = noiseBurst ((size_t) (expected + 0.02 * rate), burst, 0.1f, 7);
+    const auto out = run (e, in);
+
+    // Nothing before the echo: no direct sound, no stray read elsewhere on the tape.
+    const auto firstPossible = (size_t) std::max (0.0, expected - 1.0);
+    for (size_t i = 0; i < firstPossible; ++i)
+        ASSERT_EQ (out.left[i], 0.0f) << "at sample " << i;
+
+    // Cross-correlation peak at the head time (the record filters add a little delay).
+    const int window = (int) (0.002 * rate);
+    double best = -1.0;
+    int bestLag = 0;
+
+    for (int lag = std::max (0, (int) expected - window); lag <= (int) expected + window; ++lag)
+    {
+        double c = 0.0;
+        for (size_t i = 0; i < burst; ++i)
+            c += (double) in.left[i] * out.left[i + (size_t) lag];
+
+        if (c > best)
+        {
+            best = c;
+            bestLag = lag;
+        }
+    }
+
+    EXPECT_NEAR (bestLag, expected, 1.0 + 0.0001 * rate);
+    EXPECT_GT (best, 0.0);
+}
+} // namespace
+
 TEST (TapeEchoEngine, EchoArrivesAtHeadTime)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
@@ -146,41 +185,38 @@ TEST (TapeEchoEngine, EchoArrivesAtHeadTime)
         {
             for (float p : { 0.0f, 0.5f, 1.0f })
             {
-                auto e = makeQuietEngine (rate, head, p);
-                const double expected = (double) headTime (head, p) * rate;
-                const size_t burst = 256;
-                const auto in = noiseBurst ((size_t) (expected + 0.02 * rate), burst, 0.1f, 7);
-                const auto out = run (*e, in);
-
                 SCOPED_TRACE (testing::Message() << rate << " Hz, head " << head + 1 << ", position " << p);
-
-                // Nothing before the echo: no direct sound, no stray read elsewhere on the tape.
-                const size_t firstPossible = (size_t) expected - 1;
-                for (size_t i = 0; i < firstPossible; ++i)
-                    ASSERT_EQ (out.left[i], 0.0f) << "at sample " << i;
-
-                // Cross-correlation peak near the head time (the record filters add a little delay).
-                const int window = (int) (0.002 * rate);
-                double best = -1.0;
-                int bestLag = 0;
-
-                for (int lag = (int) expected - window; lag <= (int) expected + window; ++lag)
-                {
-                    double c = 0.0;
-                    for (size_t i = 0; i < burst; ++i)
-                        c += (double) in.left[i] * out.left[i + (size_t) lag];
-
-                    if (c > best)
-                    {
-                        best = c;
-                        bestLag = lag;
-                    }
-                }
-
-                EXPECT_NEAR (bestLag, expected, 1.0 + 0.0001 * rate);
-                EXPECT_GT (best, 0.0);
+                auto e = makeQuietEngine (rate, head, p);
+                expectEchoAt (*e, rate, headTime (head, p));
             }
         }
+    }
+}
+
+TEST (TapeEchoEngine, SyncedTimesAndVariableSpeedSetTheEchoTime)
+{
+    const double rate = 48000.0;
+    struct Case { bool sync; float position; float offset; double seconds; };
+    const Case cases[] {
+        { true, 0.3f, 0.0f, 0.3 },                    // synced: the position is the time
+        { true, 0.3f, 0.05f, 0.35 },                  // the Variable Speed offset adds to it
+        { false, 0.5f, 0.05f, 0.1175 + 0.05 },        // and to a ranged time
+        { false, 0.0f, -0.1f, 4.0 / rate },           // never below 4 samples
+        { true, -1.0f, 0.0f, 4.0 / rate },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "sync " << c.sync << ", position " << c.position << ", offset " << c.offset);
+        auto e = makeQuietEngine (rate);
+        e->syncFlag = c.sync;
+        e->speedOffset = c.offset;
+        e->snapFlag = true;
+        for (int h = 0; h < 3; ++h)
+            e->setHeadPosition (h, c.position);
+        e->reset();
+
+        expectEchoAt (*e, rate, c.seconds);
     }
 }
 
@@ -321,26 +357,136 @@ TEST (TapeEchoEngine, DropOutGivesMinusHalfTheEchoAndSparesTheFeedback)
     }
 }
 
-TEST (TapeEchoEngine, WowFlutterDepthZeroLeavesASineUnmodulated)
+TEST (TapeEchoEngine, WowFlutterTapeTouchAndDropsModulateOnlyWhenAsked)
+{
+    const double rate = 48000.0;
+    struct Case { const char* name; float depth; float touch; float drops; bool pitchMoves; bool levelMoves; };
+    const Case cases[] {
+        { "all off", 0.0f, 0.0f, 0.0f, false, false },
+        { "wow and flutter", 1.0f, 0.0f, 0.0f, true, false },
+        { "tape touch", 0.0f, 1.0f, 0.0f, true, false },
+        { "drops", 0.0f, 0.0f, 1.0f, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto e = makeQuietEngine (rate, 0, 0.5f);
+        e->setWowFlutter (c.depth);
+        e->tapeTouch.setCurrentAndTarget (c.touch);
+        e->setDrops (c.drops);
+
+        const auto out = run (*e, sine ((size_t) (1.5 * rate), rate, 1000.0, 0.2f));
+
+        // Pitch: the spacing of rising crossings, 48 samples for an unmoved head.
+        const auto crossings = risingCrossings (out.left, (size_t) (0.5 * rate));
+        double periodDeviation = 0.0;
+        for (size_t k = 1; k < crossings.size(); ++k)
+            periodDeviation = std::max (periodDeviation, std::abs (crossings[k] - crossings[k - 1] - 48.0));
+
+        // Level: the RMS of each 10 ms stretch (whole cycles while the pitch holds).
+        double lowest = 1.0e9, highest = 0.0;
+        for (size_t start = (size_t) (0.5 * rate); start + 480 <= out.size(); start += 480)
+        {
+            const double a = rms (out.left, start, 480);
+            lowest = std::min (lowest, a);
+            highest = std::max (highest, a);
+        }
+
+        if (c.pitchMoves)
+            EXPECT_GT (periodDeviation, 2.0e-2);
+        else
+            EXPECT_LT (periodDeviation, 1.0e-3);
+
+        if (c.levelMoves)
+            EXPECT_LT (lowest / highest, 0.9);
+        else
+            EXPECT_GT (lowest / highest, 0.97);
+    }
+}
+
+TEST (TapeEchoEngine, TapeTypeSetsTheSaturationAndUnknownTypesRecordClean)
+{
+    // A loud 200 Hz sine: the saturating types hold the tape near the curve's limit,
+    // a type outside the table records it unshaped (and reads no table out of range).
+    const double rate = 48000.0;
+    struct Case { int tapeType; bool saturates; };
+
+    for (const auto& c : { Case { 0, true }, Case { 1, true }, Case { 2, true }, Case { 3, false }, Case { -1, false }, Case { 7, false } })
+    {
+        SCOPED_TRACE (testing::Message() << "tape type " << c.tapeType);
+        auto e = makeQuietEngine (rate, 0, 0.0f);
+        e->setTapeType (c.tapeType);
+        const auto out = run (*e, sine ((size_t) (0.4 * rate), rate, 200.0, 4.0f));
+
+        float peak = 0.0f;
+        for (size_t i = (size_t) (0.2 * rate); i < out.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (out.left[i]));
+            peak = std::max (peak, std::abs (out.left[i]));
+        }
+
+        // Unsaturated: about 4 x the record level x the head level x the pan gain of 0.5,
+        // less what the tone high-pass takes at 200 Hz.
+        if (c.saturates)
+            EXPECT_LT (peak, 1.0f);
+        else
+            EXPECT_GT (peak, 1.5f);
+    }
+}
+
+TEST (TapeEchoEngine, PreEmphasisLiftsTheTrebleOnTheTape)
 {
     const double rate = 48000.0;
 
-    auto periodDeviation = [rate] (float depth)
+    auto echoLevel = [rate] (float decibels, double hz)
     {
-        auto e = makeQuietEngine (rate, 0, 0.5f);
-        e->setWowFlutter (depth);
-        const auto out = run (*e, sine ((size_t) (1.5 * rate), rate, 1000.0, 0.2f));
-        const auto crossings = risingCrossings (out.left, (size_t) (0.5 * rate));
-
-        double worst = 0.0;
-        for (size_t k = 1; k < crossings.size(); ++k)
-            worst = std::max (worst, std::abs (crossings[k] - crossings[k - 1] - 48.0));
-
-        return worst;
+        auto e = makeQuietEngine (rate, 0, 0.0f);
+        e->setPreEmphasis (decibels);
+        const auto out = run (*e, sine ((size_t) (0.5 * rate), rate, hz, 0.005f));
+        return amplitudeAt (out.left, (size_t) (0.25 * rate), (size_t) (0.2 * rate), rate, hz);
     };
 
-    EXPECT_LT (periodDeviation (0.0f), 1.0e-3);
-    EXPECT_GT (periodDeviation (1.0f), 2.0e-2);
+    // A high shelf at 1 kHz: the treble rises by the gain, the bass stays.
+    for (float gain : { 6.0f, 12.0f })
+    {
+        EXPECT_NEAR (20.0 * std::log10 (echoLevel (gain, 12000.0) / echoLevel (0.0f, 12000.0)), gain, 0.3) << gain << " dB";
+        EXPECT_NEAR (20.0 * std::log10 (echoLevel (gain, 60.0) / echoLevel (0.0f, 60.0)), 0.0, 0.3) << gain << " dB";
+    }
+}
+
+TEST (TapeEchoEngine, HissIsRecordedOnTheTapeAndCanFollowTheInput)
+{
+    const double rate = 48000.0;
+
+    auto hissRun = [rate] (bool followInput, float inputLevel)
+    {
+        auto e = makeQuietEngine (rate, 0, 0.5f);
+        e->setNoiseGain (0.5f);
+        e->noiseEnvelope = followInput;
+
+        // The noise is decoded on the player's own thread; wait for it, then let the
+        // audio side take it over.
+        for (int waited = 0; ! e->tapeNoise.isSoundReady() && waited < 5000; waited += 5)
+            juce::Thread::sleep (5);
+
+        float l = 0.0f, r = 0.0f, ol, orr;
+        e->processSample (&l, &r, &ol, &orr);
+        e->reset();
+
+        return run (*e, sine ((size_t) (0.4 * rate), rate, 50.0, inputLevel));
+    };
+
+    const auto arrival = (size_t) (0.1175 * rate) - 1;
+
+    // Hiss comes off the tape with the echo, never straight through.
+    const auto plain = hissRun (false, 0.0f);
+    EXPECT_EQ (rms (plain.left, 0, arrival), 0.0);
+    EXPECT_GT (rms (plain.left, arrival + 2000, 10000), 1.0e-4);
+
+    // Following the input: none with a silent input, some once the input plays.
+    EXPECT_EQ (rms (hissRun (true, 0.0f).left, 0, (size_t) (0.4 * rate)), 0.0);
+    EXPECT_GT (rms (hissRun (true, 0.3f).left, arrival + 2000, 10000), 1.0e-4);
 }
 
 TEST (TapeEchoEngine, RecordPathCutoffsFollowTheTapeType)
@@ -359,10 +505,13 @@ TEST (TapeEchoEngine, RecordPathCutoffsFollowTheTapeType)
         return std::abs ((a0 + a1 * z + a2 * z * z) / (1.0 + b1 * z + b2 * z * z));
     };
 
-    struct Case { int tapeType; int head; double lowpass; double highpass; };
+    struct Case { int tapeType; int head; double lowpass; double highpass; double lowCut; double highCut; };
     const Case cases[] {
-        { 0, 0, 6450, 57 }, { 1, 0, 6880, 52 }, { 2, 0, 5990, 75 },
-        { 0, 1, 6450 + 1500, 57 }, { 1, 1, 6880 + 1500, 52 }, { 2, 1, 5990 + 1500, 75 },
+        { 0, 0, 6450, 57, 20, 20000 }, { 1, 0, 6880, 52, 20, 20000 }, { 2, 0, 5990, 75, 20, 20000 },
+        // without head 1 the tone low-pass opens 1500 Hz further
+        { 0, 1, 6450 + 1500, 57, 20, 20000 }, { 1, 1, 6880 + 1500, 52, 20, 20000 }, { 2, 1, 5990 + 1500, 75, 20, 20000 },
+        // Low Cut and High Cut
+        { 0, 0, 6450, 57, 300, 3000 },
     };
 
     for (const auto& c : cases)
@@ -373,25 +522,26 @@ TEST (TapeEchoEngine, RecordPathCutoffsFollowTheTapeType)
         {
             return biquad (false, c.lowpass, 0.465, hz) * biquad (false, c.lowpass, 0.465, hz)
                  * biquad (true, c.highpass, 0.424, hz)
-                 * biquad (true, 20.0, 0.707, hz) * biquad (false, 20000.0, 0.707, hz);
+                 * biquad (true, c.lowCut, 0.707, hz) * biquad (false, c.highCut, 0.707, hz);
         };
 
         auto measured = [&] (double hz)
         {
             auto e = makeQuietEngine (rate, c.head, 0.0f);
             e->setTapeType (c.tapeType);
-            e->lowCut.setFrequency (20.0);
-            e->highCut.setFrequency (20000.0);
+            e->lowCut.setFrequency (c.lowCut);
+            e->highCut.setFrequency (c.highCut);
             const auto out = run (*e, sine ((size_t) (1.0 * rate), rate, hz, 0.002f));
             return amplitudeAt (out.left, (size_t) (0.5 * rate), (size_t) (0.5 * rate), rate, hz);
         };
 
-        const double midband = measured (1000.0);
+        const double midbandHz = 1000.0;
+        const double midband = measured (midbandHz);
 
-        for (double hz : { c.lowpass, c.highpass })
+        for (double hz : { c.lowpass, c.highpass, c.lowCut, c.highCut })
         {
             const double measuredDb = 20.0 * std::log10 (measured (hz) / midband);
-            const double expectedDb = 20.0 * std::log10 (reference (hz) / reference (1000.0));
+            const double expectedDb = 20.0 * std::log10 (reference (hz) / reference (midbandHz));
             EXPECT_NEAR (measuredDb, expectedDb, 0.25) << "at " << hz << " Hz";
         }
     }

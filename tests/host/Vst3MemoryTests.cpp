@@ -24,7 +24,6 @@ TEST (Vst3Plugin, IdleInstancesDoNotCommitTheirTapes)
     }
 
     // Each tape is 86 MiB; four touched tapes would add 345 MiB. What an idle
-    // instance does hold is mostly the reverbs' partitioned responses, about
-    // 30 MiB at 48 kHz.
-    EXPECT_LT (testsupport::residentBytes() - before, 4 * 48 * 1024 * 1024);
+    // instance does hold is mostly the reverbs' partitioned spectra (about 30 MiB).
+    EXPECT_LT (testsupport::residentBytes() - before, std::int64_t (4) * 48 * 1024 * 1024);
 }
