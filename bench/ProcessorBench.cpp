@@ -4,7 +4,10 @@
 // oversampling changes and when the reverb switches engines; and the resident
 // memory one instance costs.
 //
-//   build/tests/bench/tarsel2_bench --benchmark_counters_tabular=true
+//   build/tests/bench/tarsel2_bench --benchmark_filter=ProcessLoad --benchmark_counters_tabular=true
+//
+// Run ResidentMemoryPerInstance in a process of its own: after other
+// benchmarks the allocator reuses the memory they freed, and the count drops.
 
 #include "effect/Tarsel2.h"
 #include "tools/host/TestSignals.h"
