@@ -19,6 +19,8 @@ Tarsel2::Tarsel2()
     // it prepares still finds buffers to work in.
     allocateWorkBuffers (blockSize);
 
+    createParameters();
+
     startTimer (housekeepingTimerId, housekeepingIntervalMs);
 }
 
@@ -42,6 +44,7 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
     blockSize = maximumBlockSize > 0 ? maximumBlockSize : fallbackBlockSize;
     allocateWorkBuffers (blockSize);
+    prepareParameterSmoothers (rate);
 
     // A bypass asked for before preparation is in force at once, without a fade.
     takeBypassRequest();
@@ -106,6 +109,8 @@ void Tarsel2::timerCallback (int timerId)
     if (timerId != housekeepingTimerId)
         return;
 
+    notifyHostOfLinkedHeads();
+
     int ticks = ++idleTicks;
 
     if (ticks <= 3)
@@ -166,6 +171,7 @@ void Tarsel2::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
         hostPosition = {};
 
     takeBypassRequest();
+    updateParameterSmoothers();
 
     if (parametersChanged.exchange (false) || oversamplingChanged.load (std::memory_order_acquire))
         updateDspFromParameters();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "effect/Tarsel2Parameters.h"
 #include "framework/WendleProcessor.h"
+
+#include <array>
 
 #include <atomic>
 
@@ -57,6 +60,19 @@ public:
     static HostPosition sanitiseHostPosition (const juce::Optional<juce::AudioPlayHead::PositionInfo>&) noexcept;
 
     //==============================================================================
+    // Parameters (Tarsel2Parameters.cpp).
+    /** The 47 parameters by name (typed members) and by host index (byIndex). */
+    const tarsel2params::Pointers& getParams() const noexcept { return params; }
+    /** The change callback of every parameter; runs on the thread that changed it. */
+    void onParameterChanged (const juce::String& name, float value);
+    /** Length of the division at or below a normalised rate, as a fraction of a 4/4 bar. */
+    static double syncDivisionFactor (float value) noexcept { return tarsel2params::syncDivisionFactor (value); }
+    /** The head texts' copy of the engine's head-enabled flags: written where the
+        Mode is applied (audio or message thread), read by any thread. */
+    void setHeadEnabledForTexts (int head, bool enabled) noexcept;
+    bool isHeadEnabledForTexts (int head) const noexcept;
+
+    //==============================================================================
     // Fields that the editor writes on the message thread and the audio thread reads.
     // The one-shot trigger is stored last with release order and read first with
     // acquire order, so that the index, position and variation written before it
@@ -74,6 +90,22 @@ public:
     std::atomic<bool> tolexSound { true };
 
 private:
+    void createParameters();
+    void prepareParameterSmoothers (double rate) noexcept;
+    /** Audio thread, at the start of a block: the smoothers take over the values set since. */
+    void updateParameterSmoothers() noexcept;
+    /** Message thread: tells the host where a global-rate move put the heads. */
+    void notifyHostOfLinkedHeads();
+
+    tarsel2params::Pointers params;
+    // Where heads 2 and 3 would be, unclamped, for the linked head rates; any thread.
+    std::atomic<float> head2Position { 0.2f };
+    std::atomic<float> head3Position { 0.3f };
+    // Set by a global-rate move on any thread, taken by the message thread.
+    std::atomic<bool> linkedHeadsMoved { false };
+    // As the engine starts: head 1 only.
+    std::array<std::atomic<bool>, 3> headEnabledForTexts { { { true }, { false }, { false } } };
+
     static BusesProperties makeBusesProperties();
     void allocateWorkBuffers (int numSamples);
     void processChunk (juce::AudioBuffer<float>& buffer, int numInputs, int numOutputs);

@@ -1,0 +1,364 @@
+// The effect's parameters in-process: its own texts, typed texts, the linked
+// head rates, the tempo divisions, the change flag, and real-time safety of
+// parameter changes against the audio thread.
+
+#include "effect/Tarsel2.h"
+#include "support/AllocationCounter.h"
+#include "tools/host/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace tp = tarsel2params;
+
+namespace
+{
+juce::RangedAudioParameter& param (Tarsel2& p, tp::Index i) { return *p.getParams().byIndex[(size_t) i]; }
+
+void setSync (Tarsel2& p, bool on) { p.getParams().Sync->setValue (on ? 1.0f : 0.0f); }
+
+void enableAllHeads (Tarsel2& p)
+{
+    for (int h = 0; h < 3; ++h)
+        p.setHeadEnabledForTexts (h, true);
+}
+} // namespace
+
+TEST (Tarsel2Parameters, OwnTextsFollowTheirRules)
+{
+    Tarsel2 p;
+    enableAllHeads (p);
+
+    struct Case { tp::Index index; bool sync; float v; const char* text; };
+    const Case cases[] = {
+        { tp::RepeatRateGlobal, false, 0.5f, "50%" },
+        { tp::RepeatRateGlobal, true,  0.5f, "1/8" },
+        { tp::RepeatRateGlobal, true,  0.0f, "2 BARS" },
+        { tp::RepeatRateGlobal, true,  1.0f, "1/64" },
+        { tp::RepeatRateHead1,  false, 0.5f, "117" },
+        { tp::RepeatRateHead2,  false, 0.5f, "227" },
+        { tp::RepeatRateHead3,  false, 0.5f, "337" },
+        { tp::RepeatRateHead1,  false, 0.0f, "175" },
+        { tp::RepeatRateHead2,  false, 0.0f, "340" },
+        { tp::RepeatRateHead3,  false, 0.0f, "500" },
+        { tp::RepeatRateHead1,  false, 1.0f, "60" },
+        { tp::RepeatRateHead2,  false, 1.0f, "115" },
+        { tp::RepeatRateHead3,  false, 1.0f, "175" },
+        { tp::RepeatRateHead2,  true,  0.5f, "1/8" },
+        { tp::PreEmphasis,      false, 0.0f, "0.0dB" },
+        { tp::PreEmphasis,      false, 1.0f, "12.0dB" },
+        { tp::Bass,             false, 0.5f, "0.0" },
+        { tp::Bass,             false, 0.75f, "+5.0" },
+        { tp::Treble,           false, 0.25f, "-5.0" },
+        { tp::RateBallistic,    false, 0.5f, "Rate Ballistic: 2.00s" },
+        { tp::RateBallistic,    false, 0.0f, "Rate Ballistic: 0.10s" },
+        { tp::RateBallistic,    false, 1.0f, "Rate Ballistic: 20.00s" },
+        { tp::VariableSpeed,    false, 0.5f, "Variable Speed: off" },
+        { tp::VariableSpeed,    false, 0.505f, "Variable Speed: off" },
+        { tp::VariableSpeed,    false, 0.4f, "Variable Speed: +10ms" },
+        { tp::VariableSpeed,    false, 0.62f, "Variable Speed: -12ms" },
+        { tp::StereoDelay,      false, 0.32f, "16ms" },
+        { tp::StereoDelay,      false, 0.0f, "0ms" },
+        { tp::StereoDelay,      false, 1.0f, "50ms" },
+        { tp::NoiseTone,        false, 0.5f, "0%" },
+        { tp::NoiseTone,        false, 0.755f, "+25%" },
+        { tp::NoiseTone,        false, 0.2f, "-30%" },
+        { tp::HiCut,            false, 0.7f, "5.0kHz" },
+        { tp::Mode,             false, 0.5f, "H3 + Reverb" },
+    };
+
+    for (const auto& c : cases)
+    {
+        setSync (p, c.sync);
+        EXPECT_EQ (param (p, c.index).getText (c.v, 100), c.text)
+            << tp::table[(size_t) c.index].name << " at " << c.v << (c.sync ? " (Sync on)" : "");
+    }
+
+    // a head that the Mode leaves off shows dashes, whatever Sync says
+    p.setHeadEnabledForTexts (1, false);
+    for (bool sync : { false, true })
+    {
+        setSync (p, sync);
+        EXPECT_EQ (param (p, tp::RepeatRateHead2).getText (0.5f, 100), "- - -");
+    }
+}
+
+TEST (Tarsel2Parameters, TypedTextsLandWhereTheyShould)
+{
+    Tarsel2 p;
+    enableAllHeads (p);
+
+    struct Case { tp::Index index; bool sync; const char* text; float value; };
+    const Case cases[] = {
+        { tp::Bass,             false, "5", 0.75f },
+        { tp::Treble,           false, "-10", 0.0f },
+        { tp::NoiseTone,        false, "25", 0.75f },
+        { tp::NoiseTone,        false, "80", 1.0f },
+        { tp::StereoDelay,      false, "16", 0.30612245f },
+        { tp::PreEmphasis,      false, "6", 0.5f },
+        { tp::RateBallistic,    false, "anything", 0.5f },
+        { tp::VariableSpeed,    false, "12ms", 0.5f },
+        { tp::RepeatRateGlobal, false, "30%", 0.3f },
+        { tp::RepeatRateGlobal, false, "30", 0.3f },
+        { tp::RepeatRateGlobal, true,  "1/8", 10.0f / 19.0f },
+        { tp::RepeatRateGlobal, true,  "2 bars", 0.0f },
+        { tp::RepeatRateGlobal, true,  "2", 0.0f },
+        { tp::RepeatRateHead3,  true,  "1 BAR", 1.0f / 19.0f },
+        { tp::RepeatRateHead1,  true,  "1/1", 1.0f / 19.0f },
+        { tp::RepeatRateHead2,  true,  "1/64d", 17.0f / 19.0f },
+        { tp::RepeatRateHead1,  false, "175", 0.0f },
+        { tp::Mode,             false, "H1 + H3 + Reverb", 9.0f / 11.0f },
+        { tp::Mode,             false, "h3 + reverb", 0.0f },
+        { tp::Oversample,       false, "8X", 0.75f },
+    };
+
+    for (const auto& c : cases)
+    {
+        setSync (p, c.sync);
+        EXPECT_NEAR (param (p, c.index).getValueForText (c.text), c.value, 2.0e-6f)
+            << tp::table[(size_t) c.index].name << " typed \"" << c.text << "\"";
+    }
+
+    // the shown milliseconds and percentages read back to themselves
+    setSync (p, false);
+    for (auto i : { tp::RepeatRateGlobal, tp::RepeatRateHead1, tp::RepeatRateHead2, tp::RepeatRateHead3 })
+    {
+        auto& rate = param (p, i);
+
+        for (int step = 0; step <= 100; ++step)
+        {
+            const auto shown = rate.getText ((float) step / 100.0f, 100);
+            EXPECT_EQ (rate.getText (rate.getValueForText (shown), 100), shown) << tp::table[(size_t) i].name;
+        }
+    }
+
+    // Stereo Delay's typed rule and its text disagree by design: 16 shows as 15ms
+    auto& delay = param (p, tp::StereoDelay);
+    EXPECT_EQ (delay.getText (delay.getValueForText ("16"), 100), "15ms");
+
+    // non-finite numbers never reach a parameter
+    for (const auto& row : tp::table)
+    {
+        auto& q = param (p, row.index);
+        q.setValue (0.25f);
+        const float current = q.getValue();
+
+        for (auto* t : { "nan", "inf", "-inf" })
+        {
+            // except that the gains show silence as "-inf" and read it back so
+            const bool silence = row.unitKind == wendle::UnitKind::gain && juce::String (t) == "-inf";
+            EXPECT_EQ (q.getValueForText (t), silence ? 0.0f : current) << row.name << " \"" << t << "\"";
+        }
+    }
+}
+
+TEST (Tarsel2Parameters, LinkedHeadRatesKeepTheirSpacing)
+{
+    Tarsel2 p;
+    const auto& ptr = p.getParams();
+
+    auto heads = [&] { return std::array<float, 3> { ptr.RepeatRateHead1->getValue(), ptr.RepeatRateHead2->getValue(),
+                                                     ptr.RepeatRateHead3->getValue() }; };
+    auto expectHeads = [&] (float a, float b, float c, const char* where)
+    {
+        const auto h = heads();
+        EXPECT_NEAR (h[0], a, 1.0e-5f) << where;
+        EXPECT_NEAR (h[1], b, 1.0e-5f) << where;
+        EXPECT_NEAR (h[2], c, 1.0e-5f) << where;
+    };
+
+    // unlinked: the global rate sets all three
+    ptr.RepeatRateGlobal->setValue (0.3f);
+    expectHeads (0.3f, 0.3f, 0.3f, "Sync off");
+
+    // linked: heads placed by hand, then the global rate moves them together
+    setSync (p, true);
+    ptr.RepeatRateHead1->setValue (0.5f);
+    ptr.RepeatRateHead2->setValue (0.6f);
+    ptr.RepeatRateHead3->setValue (0.8f);
+    ptr.RepeatRateGlobal->setValue (0.7f);
+    expectHeads (0.7f, 0.8f, 1.0f, "global 0.7");
+    ptr.RepeatRateGlobal->setValue (0.9f);
+    expectHeads (0.9f, 1.0f, 1.0f, "global 0.9 (heads 2 and 3 held at the end)");
+    ptr.RepeatRateGlobal->setValue (0.7f);
+    expectHeads (0.7f, 0.8f, 1.0f, "global back to 0.7");
+
+    // a head moved by hand sets the new spacing
+    ptr.RepeatRateHead3->setValue (0.75f);
+    ptr.RepeatRateGlobal->setValue (0.6f);
+    expectHeads (0.6f, 0.7f, 0.65f, "after moving head 3 by hand");
+
+    // a head set to where its clamped position already puts it keeps its offset
+    ptr.RepeatRateGlobal->setValue (1.0f);
+    expectHeads (1.0f, 1.0f, 1.0f, "global 1.0");
+    ptr.RepeatRateHead2->setValue (1.0f);     // e.g. a host echoing the value back
+    ptr.RepeatRateGlobal->setValue (0.6f);
+    expectHeads (0.6f, 0.7f, 0.65f, "after the echo");
+}
+
+TEST (Tarsel2Parameters, HostHearsOfLinkedHeadMovesOnTheMessageThread)
+{
+    Tarsel2 p;
+    const auto& ptr = p.getParams();
+
+    struct Listener : juce::AudioProcessorParameter::Listener
+    {
+        std::atomic<int> changes { 0 }, gestures { 0 };
+        float last = -1;
+        void parameterValueChanged (int, float v) override { ++changes; last = v; }
+        void parameterGestureChanged (int, bool) override { ++gestures; }
+    } head2;
+
+    ptr.RepeatRateHead2->addListener (&head2);
+
+    setSync (p, true);
+    ptr.RepeatRateGlobal->setValue (0.8f);   // as a host's automation does it, without telling the host
+
+    // nothing is sent from the thread that moved the heads (it may be the audio thread)
+    EXPECT_EQ (head2.changes.load(), 0);
+
+    p.timerCallback (Tarsel2::housekeepingTimerId);
+    EXPECT_EQ (head2.changes.load(), 1);
+    EXPECT_EQ (head2.gestures.load(), 2);
+    EXPECT_FLOAT_EQ (head2.last, ptr.RepeatRateHead2->getValue());
+    EXPECT_NEAR (head2.last, 0.8f, 1.0e-6f);
+
+    // telling the host does not disturb the stored spacing
+    p.timerCallback (Tarsel2::housekeepingTimerId);
+    EXPECT_EQ (head2.changes.load(), 1);
+
+    ptr.RepeatRateHead2->removeListener (&head2);
+}
+
+TEST (Tarsel2Parameters, TempoDivisionsAgreeWithTheSyncMenu)
+{
+    struct Case { float value; double factor; };
+    const Case cases[] = { { 0.0f, 2.0 }, { 1.0f, 0.015625 }, { 0.5f, 1.0 / 6.0 }, { 0.526316f, 0.125 },
+                           { 1.2f, 0.125 }, { 1.06f, 0.125 }, { -0.04f, 2.0 }, { -0.2f, 0.125 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (Tarsel2::syncDivisionFactor (c.value), c.factor) << c.value;
+
+    // division i stands at i/19: timing and text pick the same one there
+    for (int i = 0; i < 20; ++i)
+    {
+        const float v = tp::divisionValue (i);
+        EXPECT_EQ (Tarsel2::syncDivisionFactor (v), tp::tempoDivisions[(size_t) i].factor) << i;
+        EXPECT_EQ (tp::globalRateText (v, true), tp::tempoDivisions[(size_t) i].text) << i;
+        EXPECT_EQ (tp::repeatRateFromText (tp::tempoDivisions[(size_t) i].text, 0, true), v) << i;
+    }
+
+    // at the default the text names the nearer division, the timing the lower one
+    EXPECT_EQ (tp::globalRateText (0.5f, true), "1/8");
+    EXPECT_EQ (Tarsel2::syncDivisionFactor (0.5f), 1.0 / 6.0);
+}
+
+TEST (Tarsel2Parameters, EveryChangeFlagsTheSettingsForRecompute)
+{
+    Tarsel2 p;
+
+    for (const auto& row : tp::table)
+    {
+        p.parametersChanged.exchange (false);
+        param (p, row.index).setValue (0.9f);
+        EXPECT_TRUE (p.parametersChanged.load()) << row.name;
+    }
+}
+
+TEST (Tarsel2Parameters, ChangesOnTheAudioThreadAllocateNothing)
+{
+    Tarsel2 p;
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+
+    auto audio = tarsel2host::signals::noise (2, 256, 3);
+    juce::MidiBuffer midi;
+    p.processBlock (audio, midi);
+
+    testsupport::ScopedAllocationCounter counter;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        setSync (p, round == 1);
+
+        for (const auto& row : tp::table)
+            param (p, row.index).setValue (0.1f + 0.3f * (float) round);
+
+        p.processBlock (audio, midi);
+    }
+
+    EXPECT_EQ (counter.getCount(), 0);
+}
+
+// Run under ThreadSanitizer (tools/test.sh --tsan -R ParameterThreads) to prove
+// that host changes on one thread and the audio thread's smoothers share no
+// unguarded data.
+TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
+{
+    Tarsel2 p;
+    p.setRateAndBufferSizeDetails (48000.0, 64);
+    p.prepareToPlay (48000.0, 64);
+    const auto& ptr = p.getParams();
+
+    std::atomic<int> running { 2 };
+
+    // the host automates on one thread...
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 4000; ++i)
+        {
+            const float v = (float) (i % 101) / 100.0f;
+            ptr.OutputVolume->setValue (v);
+            ptr.Send->setValue (v);
+            ptr.RepeatRateGlobal->setValue (v);
+            ptr.Sync->setValue (i % 7 == 0 ? 1.0f : 0.0f);
+        }
+
+        --running;
+    });
+
+    // ...while the editor moves heads by hand and reads texts on another
+    std::thread editor ([&]
+    {
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float v = (float) (i % 37) / 36.0f;
+            ptr.RepeatRateHead2->setValue (1.0f - v);
+            ptr.RepeatRateHead3->setValue (v);
+            p.setHeadEnabledForTexts (i % 3, i % 2 == 0);
+            juce::ignoreUnused (ptr.RepeatRateHead1->getCurrentValueAsText(), ptr.RepeatRateGlobal->getCurrentValueAsText());
+        }
+
+        --running;
+    });
+
+    auto audio = tarsel2host::signals::noise (2, 64, 5, 0.1f);
+    juce::MidiBuffer midi;
+    float sum = 0.0f;
+    int blocks = 0;
+
+    while (running.load() > 0 || blocks < 10)
+    {
+        const juce::ScopedLock sl (p.getCallbackLock());
+        p.processBlock (audio, midi);
+
+        // what the audio code reads per sample
+        for (int i = 0; i < 64; ++i)
+            sum += ptr.OutputVolume->getSmoother().getNextValue() + ptr.Send->getSmoother().getNextValue();
+
+        ++blocks;
+    }
+
+    host.join();
+    editor.join();
+    EXPECT_TRUE (std::isfinite (sum));
+
+    // the last values set are where the smoothers end up
+    p.processBlock (audio, midi);
+    EXPECT_EQ (ptr.OutputVolume->getSmoother().getTargetValue(), ptr.OutputVolume->get());
+    EXPECT_EQ (ptr.Send->getSmoother().getTargetValue(), ptr.Send->getValue());
+    EXPECT_GE (ptr.RepeatRateHead1->getValue(), 0.0f);
+}
