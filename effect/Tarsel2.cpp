@@ -10,8 +10,13 @@ juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
 Tarsel2::Tarsel2()
     : juce::AudioProcessor (makeBusesProperties())
 {
+    // The current preset until a preset or a host state names one.
+    setCurrentPreset ("Init");
+
     // The processor starts not bypassed; this only records the request.
     WendleProcessor::setBypassed (false);
+
+    loadPluginSettings();
 
     inputFade.setCurrentAndTarget (1.0f);
 
@@ -20,6 +25,7 @@ Tarsel2::Tarsel2()
     allocateWorkBuffers (blockSize);
 
     createParameters();
+    loadInitialPreset();
 
     startTimer (housekeepingTimerId, housekeepingIntervalMs);
 }
@@ -85,14 +91,6 @@ void Tarsel2::allocateWorkBuffers (int numSamples)
 juce::AudioProcessorEditor* Tarsel2::createEditor()
 {
     return new juce::GenericAudioProcessorEditor (*this);
-}
-
-void Tarsel2::getStateInformation (juce::MemoryBlock&)
-{
-}
-
-void Tarsel2::setStateInformation (const void*, int)
-{
 }
 
 void Tarsel2::setBypassed (bool bypass)

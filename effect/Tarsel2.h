@@ -2,6 +2,7 @@
 
 #include "effect/Tarsel2Parameters.h"
 #include "framework/WendleProcessor.h"
+#include "platform/ClipboardPort.h"
 
 #include <array>
 
@@ -41,6 +42,30 @@ public:
 
     /** Number of times the settings were recomputed; the idle refresh is observed through it. */
     int getSettingsUpdateCount() const noexcept { return settingsUpdateCount.load(); }
+
+    //==============================================================================
+    // Settings outside the parameters (Tarsel2Settings.cpp). Message thread.
+    void loadPluginSettings();
+    bool savePluginSettings();
+    int getMeterMode() const noexcept     { return meterMode; }
+    bool isVolumeLinear() const noexcept  { return volumeLinear; }
+
+    //==============================================================================
+    // The state element: the one form of the whole parameter state, for the host,
+    // the clipboard and presets (Tarsel2State.cpp, Tarsel2Presets.cpp). Any thread
+    // for the state functions; clipboard and presets on the message thread.
+    juce::XmlElement createStateXml();
+    void applyStateXml (const juce::XmlElement* state, bool fromPreset);
+    void copyStateToClipboard();
+    void pasteStateFromClipboard();
+    /** Null puts the system clipboard back. */
+    void setClipboardPort (wendle::ClipboardPort* port) noexcept { clipboardPort = port; }
+
+    void loadPresetFile (const juce::String& path);
+    juce::Result savePresetFile (const juce::File& file);
+    void loadInitialPreset();
+
+    static juce::String getStateTag();
 
     static constexpr int housekeepingTimerId = 3;
     static constexpr int housekeepingIntervalMs = 200;
@@ -126,6 +151,9 @@ private:
     HostPosition hostPosition;
 
     std::atomic<int> settingsUpdateCount { 0 };
+
+    // Message thread only.
+    wendle::ClipboardPort* clipboardPort = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarsel2)
 };

@@ -37,6 +37,10 @@ public:
     float getValueForText (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
+    /** The current value becomes the default (an initial preset's values); only
+        while the processor is being built, before any host reads a default. */
+    void setDefaultToCurrentValue() noexcept { defaultValue = getValue(); }
+
     /** On or off (any thread). */
     bool get() const noexcept { return getValue() >= 0.5f; }
 

@@ -33,6 +33,10 @@ public:
     bool isAutomatable() const override { return automatable; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
+    /** The current value becomes the default (an initial preset's values); only
+        while the processor is being built, before any host reads a default. */
+    void setDefaultToCurrentValue() noexcept { defaultValue = value.load(); }
+
     /** The chosen index (any thread). */
     int getIndex() const noexcept { return static_cast<int> (value.load (std::memory_order_relaxed)); }
 

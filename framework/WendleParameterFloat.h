@@ -44,6 +44,10 @@ public:
     bool isMetaParameter() const override { return meta; }
     const juce::NormalisableRange<float>& getNormalisableRange() const override { return range; }
 
+    /** The current value becomes the default (an initial preset's values); only
+        while the processor is being built, before any host reads a default. */
+    void setDefaultToCurrentValue() noexcept { defaultValue = get(); }
+
     /** The current value in range units (any thread). */
     float get() const noexcept { return value.load (std::memory_order_relaxed); }
 

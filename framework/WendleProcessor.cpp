@@ -58,3 +58,45 @@ bool WendleProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const int numOutputs = layouts.outputBuses.isEmpty() ? 0 : layouts.getMainOutputChannels();
     return isChannelLayoutSupported (numInputs, numOutputs);
 }
+
+//==============================================================================
+juce::String WendleProcessor::getCurrentPreset() const
+{
+    const juce::ScopedLock sl (presetAndLockGuard);
+    return currentPreset;
+}
+
+void WendleProcessor::setCurrentPreset (const juce::String& path)
+{
+    const juce::ScopedLock sl (presetAndLockGuard);
+    currentPreset = path;
+}
+
+juce::StringArray WendleProcessor::getLockedParameters() const
+{
+    const juce::ScopedLock sl (presetAndLockGuard);
+    return lockedParameters;
+}
+
+juce::String WendleProcessor::getLockedParametersText() const
+{
+    const juce::ScopedLock sl (presetAndLockGuard);
+    return lockedParametersText;
+}
+
+void WendleProcessor::setLockedParameters (const juce::StringArray& names)
+{
+    const auto text = names.joinIntoString ("|");
+    const juce::ScopedLock sl (presetAndLockGuard);
+    lockedParameters = names;
+    lockedParametersText = text;
+}
+
+void WendleProcessor::setLockedParametersText (const juce::String& text)
+{
+    juce::StringArray names;
+    names.addTokens (text, "|", {});
+    const juce::ScopedLock sl (presetAndLockGuard);
+    lockedParameters = names;
+    lockedParametersText = text;
+}

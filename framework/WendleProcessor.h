@@ -4,6 +4,7 @@
 
 #include "framework/GainRamp.h"
 #include "framework/LinearSmoother.h"
+#include "framework/SettingsStore.h"
 
 #include <atomic>
 
@@ -63,6 +64,18 @@ public:
     double getPreparedSampleRate() const noexcept { return sampleRate; }
     int getPreparedBlockSize() const noexcept     { return blockSize; }
 
+    /** The current preset path and the lock list: the editor writes them on the
+        message thread while a host may save the state on another, so they sit
+        behind presetAndLockGuard, which the audio thread never takes. */
+    juce::String getCurrentPreset() const;
+    void setCurrentPreset (const juce::String& path);
+    juce::StringArray getLockedParameters() const;
+    juce::String getLockedParametersText() const;
+    /** Stores the names and their "|"-joined text together. */
+    void setLockedParameters (const juce::StringArray& names);
+    /** Stores the text as it stands and splits it on "|" (an empty text, no names). */
+    void setLockedParametersText (const juce::String& text);
+
     /** Coefficients of the pre-amplifier's negative-half pre-shaping curve. */
     static constexpr double preShapeLinear = 993.0 / 880.0;
     static constexpr double preShapeSquare = 89.0 / 880.0;
@@ -80,6 +93,7 @@ protected:
     bool bypassed = false;
     bool fullyBypassed = false;
 
+    // Guarded by presetAndLockGuard (as are lockedParameters and lockedParametersText).
     juce::String currentPreset;
 
     // Look fields: the editor writes them on the message thread, the settings
@@ -115,6 +129,11 @@ protected:
     int guiRefreshIntervalMs = 55;
     std::atomic<bool> leftHandedMouse { false };
     std::atomic<bool> accelerateGui { false };
+
+    // Message thread only (construction, editor, settings).
+    wendle::SettingsStore settings;
+
+    mutable juce::CriticalSection presetAndLockGuard;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WendleProcessor)

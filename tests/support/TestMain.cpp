@@ -1,3 +1,5 @@
+#include "support/DocumentsRoot.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -5,17 +7,28 @@
 namespace
 {
 // JUCE wants its message manager and its singletons for the whole run; Debug
-// builds assert without them.
+// builds assert without them. Every test also runs under a throw-away documents
+// root, so that settings and presets never reach the user's real folders.
 class JuceEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override    { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { juce.reset(); }
+    void SetUp() override
+    {
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        root = std::make_unique<testsupport::ScopedDocumentsRoot>();
+    }
+
+    void TearDown() override
+    {
+        root.reset();
+        juce.reset();
+    }
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    std::unique_ptr<testsupport::ScopedDocumentsRoot> root;
 };
-}
+} // namespace
 
 int main (int argc, char** argv)
 {

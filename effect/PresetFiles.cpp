@@ -1,0 +1,51 @@
+#include "effect/PresetFiles.h"
+
+#include <cstdint>
+#include <sstream>
+
+juce::String PresetFiles::hexTextOf (const void* data, size_t numBytes)
+{
+    std::ostringstream text;
+    text << std::hex;
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    // A negative int streams as its 32-bit two's complement: ffffffe2 for 0xE2.
+    for (size_t i = 0; i < numBytes; ++i)
+        text << static_cast<int> (static_cast<std::int8_t> (bytes[i]));
+
+    return text.str();
+}
+
+bool PresetFiles::hasMarker (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return false;
+
+    char head[markerWindow];
+    const auto numRead = in.read (head, static_cast<int> (markerWindow));
+
+    if (numRead <= 0)
+        return false;
+
+    return hexTextOf (head, static_cast<size_t> (numRead)).contains (marker);
+}
+
+juce::File PresetFiles::fileForName (const juce::File& folder, const juce::String& name)
+{
+    if (name.isEmpty() || name != name.trim() || name.startsWithChar ('.')
+        || name.contains ("..") || name.containsAnyOf ("/\\")
+        || juce::File::createLegalFileName (name) != name)
+        return {};
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return {};
+
+    const auto fileName = name.endsWithIgnoreCase (extension) ? name : name + extension;
+    const auto file = folder.getChildFile (fileName);
+
+    return file.isAChildOf (folder) ? file : juce::File();
+}

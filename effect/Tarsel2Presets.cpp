@@ -1,0 +1,81 @@
+// Preset files: the state element as a small XML file in the presets folder.
+
+#include "effect/Tarsel2.h"
+
+#include "effect/PresetFiles.h"
+#include "framework/WendleParameterBool.h"
+#include "framework/WendleParameterChoice.h"
+#include "framework/WendleParameterFloat.h"
+#include "framework/XmlFileWriter.h"
+#include "framework/XmlIntake.h"
+
+namespace
+{
+void makeCurrentValueDefault (juce::AudioProcessorParameter& parameter)
+{
+    if (auto* f = dynamic_cast<wendle::WendleParameterFloat*> (&parameter))
+        f->setDefaultToCurrentValue();
+    else if (auto* b = dynamic_cast<wendle::WendleParameterBool*> (&parameter))
+        b->setDefaultToCurrentValue();
+    else if (auto* c = dynamic_cast<wendle::WendleParameterChoice*> (&parameter))
+        c->setDefaultToCurrentValue();
+}
+} // namespace
+
+void Tarsel2::loadPresetFile (const juce::String& path)
+{
+    // The path becomes the current preset even when the file is then refused.
+    setCurrentPreset (path);
+
+    if (! juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File file (path);
+
+    // Too large a file is refused before anything is read from it.
+    if (! file.existsAsFile() || file.getSize() < 1
+        || file.getSize() > static_cast<juce::int64> (wendle::XmlIntake::stateLimit))
+        return;
+
+    if (! PresetFiles::hasMarker (file))
+        return;
+
+    const auto state = wendle::XmlIntake::parseFile (file, wendle::XmlIntake::stateLimit);
+    applyStateXml (state.get(), true);
+}
+
+juce::Result Tarsel2::savePresetFile (const juce::File& file)
+{
+    const auto state = createStateXml();
+
+    if (file.getFullPathName().isNotEmpty())
+        file.getParentDirectory().createDirectory();
+
+    if (! wendle::writeXmlToFile (state, file))
+        return juce::Result::fail ("The preset could not be saved as \"" + file.getFullPathName() + "\".");
+
+    return juce::Result::ok();
+}
+
+void Tarsel2::loadInitialPreset()
+{
+    const juce::File file (settings.getPresetsFolder() + "/" + PresetFiles::initialPresetName);
+
+    if (file.existsAsFile())
+    {
+        loadPresetFile (file.getFullPathName());
+
+        // Whatever the file gave (or the values in force when it was refused)
+        // becomes every parameter's default, so a missing attribute in a later
+        // state falls back to the user's own starting point.
+        for (auto* parameter : getParameters())
+            if (parameter != nullptr)
+                makeCurrentValueDefault (*parameter);
+
+        return;
+    }
+
+    for (auto* parameter : getParameters())
+        if (parameter != nullptr)
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+}

@@ -1,0 +1,171 @@
+// Host state, initial preset and hostile state through the built VST3, as a
+// host sees them.
+
+#include "support/DocumentsRoot.h"
+#include "support/Plugins.h"
+#include "support/StateHelpers.h"
+
+#include <chrono>
+
+namespace
+{
+constexpr int numOwnParameters = 47; // the wrapper appends its own bypass after them
+
+void setValues (tarsel2host::HostedPlugin& hosted, const std::vector<float>& values)
+{
+    for (int i = 0; i < numOwnParameters; ++i)
+        tarsel2host::HostedPlugin::setNormalised (*hosted.instance().getParameters()[i], values[(size_t) i]);
+}
+
+std::vector<float> valuesOf (tarsel2host::HostedPlugin& hosted)
+{
+    std::vector<float> values;
+    for (int i = 0; i < numOwnParameters; ++i)
+        values.push_back (hosted.instance().getParameters()[i]->getValue());
+    return values;
+}
+
+/** The controller re-reads every value from the plug-in (in single precision)
+    whenever a state is set, so "unchanged" means within float rounding. */
+void expectUnchanged (const std::vector<float>& now, const std::vector<float>& before, const char* what)
+{
+    ASSERT_EQ (now.size(), before.size());
+    for (size_t i = 0; i < now.size(); ++i)
+        EXPECT_NEAR (now[i], before[i], 1e-6) << what << ", parameter " << i;
+}
+
+/** The host's own wrapper around the plug-in's state: JUCE's VST3 hosting keeps
+    the component's bytes as base64 text in a "VST3PluginState" element. */
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock component;
+    if (xml != nullptr)
+        if (auto* child = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+    return component;
+}
+
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* child = xml->getChildByName ("IComponent");
+    child->deleteAllTextElements();
+    child->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
+} // namespace
+
+TEST (StateHost, StateRoundTripIsExact)
+{
+    auto first = testsupport::loadVst3();
+    ASSERT_NE (first, nullptr);
+    ASSERT_GE (first->instance().getParameters().size(), numOwnParameters);
+
+    const auto values = testsupport::randomNormalisedValues (first->instance(), 2027);
+    setValues (*first, values);
+
+    // The lock list and the preset path reach the plug-in only through its state.
+    auto component = componentStateOf (first->getState());
+    auto element = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getTagName(), "Tarsel2_SETTINGS");
+    element->setAttribute ("ParameterLock", "Repeat Rate Global|Mix");
+    element->setAttribute ("Preset", "/home/someone/Presets/Dub Siren.mvp");
+    juce::AudioProcessor::copyXmlToBinary (*element, component);
+    first->setState (withComponentState (first->getState(), component));
+
+    const auto state = first->getState();
+    auto second = testsupport::loadVst3();
+    ASSERT_NE (second, nullptr);
+    second->setState (state);
+
+    const auto restored = valuesOf (*second);
+    for (int i = 0; i < numOwnParameters; ++i)
+    {
+        auto* p = second->instance().getParameters()[i];
+        if (p->isBoolean() || p->isDiscrete())
+            EXPECT_EQ (restored[(size_t) i], values[(size_t) i]) << p->getName (50);
+        else
+            EXPECT_NEAR (restored[(size_t) i], values[(size_t) i], 1e-6) << p->getName (50);
+    }
+
+    const auto secondState = second->getState();
+    const auto restoredElement = [&]
+    {
+        const auto c = componentStateOf (secondState);
+        return juce::AudioProcessor::getXmlFromBinary (c.getData(), (int) c.getSize());
+    }();
+    ASSERT_NE (restoredElement, nullptr);
+    EXPECT_EQ (restoredElement->getStringAttribute ("ParameterLock"), "Repeat Rate Global|Mix");
+    EXPECT_EQ (restoredElement->getStringAttribute ("Preset"), "/home/someone/Presets/Dub Siren.mvp");
+
+    auto third = testsupport::loadVst3();
+    ASSERT_NE (third, nullptr);
+    third->setState (secondState);
+    EXPECT_EQ (third->getState(), secondState) << "a second round trip changes no byte";
+}
+
+TEST (StateHost, HostileComponentStateLeavesThePluginAsItWas)
+{
+    auto hosted = testsupport::loadVst3();
+    ASSERT_NE (hosted, nullptr);
+    setValues (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 5));
+    const auto before = valuesOf (*hosted);
+    const auto hostState = hosted->getState();
+    const auto good = componentStateOf (hostState);
+
+    const auto textOf = [] (const juce::String& text) { return testsupport::binaryStateOf (text); };
+
+    struct Case { const char* what; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "entity bomb", textOf (testsupport::entityBomb ("Tarsel2_SETTINGS")) },
+        { "wrong tag", textOf ("<Other_SETTINGS Mix=\"0.5\"/>") },
+        { "non-XML text", textOf ("not a state at all") },
+        { "raw garbage", juce::MemoryBlock ("\x01\x02\x03\x04garbage", 11) },
+        { "truncated", juce::MemoryBlock (good.getData(), good.getSize() / 3) },
+        { "ten megabytes", textOf ("<Tarsel2_SETTINGS Mix=\"0.5\" Pad=\"" + juce::String::repeatedString ("x", 10 << 20) + "\"/>") },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        hosted->setState (withComponentState (hostState, c.bytes));
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << c.what;
+        expectUnchanged (valuesOf (*hosted), before, c.what);
+    }
+
+    // The same channel carries a plain element through to the plug-in.
+    hosted->setState (withComponentState (hostState, textOf ("<Tarsel2_SETTINGS Mix=\"0.5\"/>")));
+    EXPECT_NEAR (hosted->findParameter ("Mix")->getValue(), 0.5f, 1e-6);
+
+    // And the plug-in still processes and still takes a good state.
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    hosted->process (buffer);
+    hosted->setState (hostState);
+    expectUnchanged (valuesOf (*hosted), before, "good state");
+}
+
+TEST (StateHost, InitialPresetValuesAreTheDefaultsTheHostReads)
+{
+    const testsupport::ScopedDocumentsRoot root;
+    ASSERT_TRUE (root.presetsFolder().createDirectory());
+    ASSERT_TRUE (root.presetsFolder().getChildFile ("Init.mvp").replaceWithText (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Tarsel2_SETTINGS Mix=\"0.25\" Intensity=\"0.75\" Bypass=\"0\" TapeType=\"OLD\"/>\r\n"));
+
+    auto hosted = testsupport::loadVst3();
+    ASSERT_NE (hosted, nullptr);
+
+    struct Case { const char* id; float value; };
+    for (const auto& c : { Case { "Mix", 0.25f }, Case { "Intensity", 0.75f }, Case { "Bypass", 1.0f },
+                           Case { "TapeType", 1.0f }, Case { "EchoVolume", 0.5f } })
+    {
+        auto* p = hosted->findParameter (c.id);
+        ASSERT_NE (p, nullptr) << c.id;
+        EXPECT_NEAR (p->getValue(), c.value, 1e-6) << c.id;
+        EXPECT_NEAR (p->getDefaultValue(), c.value, 1e-6) << c.id;
+    }
+}
