@@ -564,12 +564,49 @@ void ClapPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 }
 
 //==============================================================================
+void ClapPluginInstance::flushPendingEvents()
+{
+    if (params == nullptr || params->flush == nullptr)
+        return;
+
+    {
+        const juce::SpinLock::ScopedLockType lock (eventLock);
+
+        if (pendingEvents.empty())
+            return;
+
+        blockEvents.assign (pendingEvents.begin(), pendingEvents.end());
+        pendingEvents.clear();
+    }
+
+    clap_input_events_t inEvents {};
+    inEvents.ctx = this;
+    inEvents.size = [] (const clap_input_events_t* list)
+    { return static_cast<uint32_t> (static_cast<ClapPluginInstance*> (list->ctx)->blockEvents.size()); };
+    inEvents.get = [] (const clap_input_events_t* list, uint32_t index) -> const clap_event_header_t*
+    {
+        auto& events = static_cast<ClapPluginInstance*> (list->ctx)->blockEvents;
+        return index < events.size() ? &events[index].header : nullptr;
+    };
+
+    clap_output_events_t outEvents {};
+    outEvents.ctx = this;
+    outEvents.try_push = [] (const clap_output_events_t*, const clap_event_header_t*) { return true; };
+
+    params->flush (plugin, &inEvents, &outEvents);
+    blockEvents.clear();
+}
+
 void ClapPluginInstance::getStateInformation (juce::MemoryBlock& destination)
 {
     destination.reset();
 
     if (state == nullptr)
         return;
+
+    // Values the host set since the last block reach the plug-in first, as a
+    // host flushes parameters before it saves.
+    flushPendingEvents();
 
     juce::MemoryOutputStream stream (destination, false);
     clap_ostream_t out {};

@@ -88,6 +88,9 @@ private:
     bool activatePlugin();
     void deactivatePlugin();
     void refreshLatency();
+    /** Hands values set since the last block to the plug-in through params.flush
+        (the tools call it between blocks, never during one). */
+    void flushPendingEvents();
     void timerCallback() override;
     void refreshParameterValues();
     const void* getHostExtension (const char* id) const;
