@@ -18,7 +18,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-thread_local bool applyingHostValue = false;
+// The parameter whose host value is being applied on this thread, so that its
+// own change is not echoed back; changes it causes in linked parameters are.
+thread_local int applyingHostIndex = -1;
 
 struct ChannelConfig
 {
@@ -164,7 +166,7 @@ const clap_plugin_descriptor_t& ClapWrapper::getDescriptor() noexcept
 }
 
 ClapWrapper::ClapWrapper (const clap_host_t* h)
-    : host (h), outputEvents (static_cast<size_t> (outputQueueSize))
+    : host (h)
 {
     clapPlugin.desc = &getDescriptor();
     clapPlugin.plugin_data = this;
@@ -461,10 +463,10 @@ void ClapWrapper::applyHostValue (clap_id id, double plain)
 
     // Listeners hear of it as JUCE's own wrappers tell them; the flag keeps the
     // change from being echoed back to the host as if the editor had made it.
-    applyingHostValue = true;
+    applyingHostIndex = static_cast<int> (id);
     p->setValue (normalised);
     p->sendValueChangedMessageToListeners (normalised);
-    applyingHostValue = false;
+    applyingHostIndex = -1;
 }
 
 void ClapWrapper::applyEvent (const clap_event_header_t& header)
@@ -503,14 +505,12 @@ void ClapWrapper::flush (const clap_input_events_t* in, const clap_output_events
 //==============================================================================
 void ClapWrapper::queueOutputEvent (uint16_t type, clap_id id, double value)
 {
-    {
-        const juce::SpinLock::ScopedLockType lock (outputWriteLock);
-        const auto scope = outputFifo.write (1);
+    auto& queue = isMainThread() ? mainThreadOutput : audioThreadOutput;
+    const auto scope = queue.fifo.write (1);
 
-        // A host that never flushes loses the oldest changes' successors, never memory.
-        if (scope.blockSize1 > 0)
-            outputEvents[static_cast<size_t> (scope.startIndex1)] = { type, id, value };
-    }
+    // A host that never flushes loses the newest changes, never memory.
+    if (scope.blockSize1 > 0)
+        queue.events[static_cast<size_t> (scope.startIndex1)] = { type, id, value };
 
     if (hostParams != nullptr && hostParams->request_flush != nullptr)
         hostParams->request_flush (host);
@@ -518,11 +518,16 @@ void ClapWrapper::queueOutputEvent (uint16_t type, clap_id id, double value)
 
 void ClapWrapper::pushOutputEvents (const clap_output_events_t* out)
 {
+    pushOutputEvents (audioThreadOutput, out);
+    pushOutputEvents (mainThreadOutput, out);
+}
+
+void ClapWrapper::pushOutputEvents (OutputQueue& queue, const clap_output_events_t* out)
+{
     if (out == nullptr || out->try_push == nullptr)
         return;
 
-    const int ready = outputFifo.getNumReady();
-    const auto scope = outputFifo.read (ready);
+    const auto scope = queue.fifo.read (queue.fifo.getNumReady());
 
     auto send = [out] (const OutputEvent& e)
     {
@@ -548,15 +553,15 @@ void ClapWrapper::pushOutputEvents (const clap_output_events_t* out)
     };
 
     for (int i = 0; i < scope.blockSize1; ++i)
-        send (outputEvents[static_cast<size_t> (scope.startIndex1 + i)]);
+        send (queue.events[static_cast<size_t> (scope.startIndex1 + i)]);
 
     for (int i = 0; i < scope.blockSize2; ++i)
-        send (outputEvents[static_cast<size_t> (scope.startIndex2 + i)]);
+        send (queue.events[static_cast<size_t> (scope.startIndex2 + i)]);
 }
 
 void ClapWrapper::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)
 {
-    if (applyingHostValue || index < 0 || static_cast<size_t> (index) >= parameters.size())
+    if (index == applyingHostIndex || index < 0 || static_cast<size_t> (index) >= parameters.size())
         return;
 
     queueOutputEvent (CLAP_EVENT_PARAM_VALUE, static_cast<clap_id> (index),

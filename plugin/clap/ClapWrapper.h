@@ -99,6 +99,8 @@ private:
     void applyHostValue (clap_id, double plain);
     void renderFrames (float* const* channels, int numChannels, uint32_t start, uint32_t length);
     void pushOutputEvents (const clap_output_events_t*);
+    struct OutputQueue;
+    static void pushOutputEvents (OutputQueue&, const clap_output_events_t*);
     void queueOutputEvent (uint16_t type, clap_id id, double value);
     bool isMainThread() const noexcept;
 
@@ -160,12 +162,18 @@ private:
     std::atomic<bool> latencyChangePending { false };
     std::atomic<bool> parameterInfoChangePending { false };
 
-    // Changes the editor (message thread) makes, on their way to the host. Written
-    // under the spin lock by whichever thread changes a parameter; read lock-free
-    // by the thread that runs process or flush.
-    juce::SpinLock outputWriteLock;
-    juce::AbstractFifo outputFifo { outputQueueSize };
-    std::vector<OutputEvent> outputEvents;
+    // Changes on their way to the host: those the editor makes on the main thread,
+    // and those the processor makes on the audio thread (linked parameters that
+    // follow a host change). Each queue has one writer, its own thread, and one
+    // reader, the thread that runs process or flush; no locks.
+    struct OutputQueue
+    {
+        OutputQueue() : events (static_cast<size_t> (outputQueueSize)) {}
+        juce::AbstractFifo fifo { outputQueueSize };
+        std::vector<OutputEvent> events;
+    };
+
+    OutputQueue mainThreadOutput, audioThreadOutput;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClapWrapper)
 };

@@ -264,7 +264,10 @@ TEST_P (FormatTest, StateSavedInOneInstanceLoadsInAnother)
         for (int i = 0; i < count; ++i)
             HostedPlugin::setNormalised (*first->instance().getParameters()[i], random.nextFloat());
 
-        // read after all are set: linked parameters (the head rates) move together
+        // read after a block: a CLAP host hands its values over with the next
+        // block, and linked parameters (the head rates) move together
+        renderNoise (*first, 512);
+
         for (int i = 0; i < count; ++i)
             texts.add (first->instance().getParameters()[i]->getCurrentValueAsText());
 
