@@ -697,6 +697,11 @@ bool ClapPluginInstance::hasEditor() const
     return gui != nullptr && gui->is_api_supported (plugin, CLAP_WINDOW_API_X11, false);
 }
 
+bool ClapPluginInstance::isEditorAttached() const noexcept
+{
+    return editor != nullptr && editor->isAttached();
+}
+
 juce::AudioProcessorEditor* ClapPluginInstance::createEditor()
 {
     if (! hasEditor() || editor != nullptr || ! gui->create (plugin, CLAP_WINDOW_API_X11, false))

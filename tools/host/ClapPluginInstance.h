@@ -74,6 +74,8 @@ public:
     void idle();
 
     int getLatencyChangeCount() const noexcept { return latencyChanges; }
+    /** True while an editor of ours holds the plug-in's window embedded. */
+    bool isEditorAttached() const noexcept;
     int getResizeRequestCount() const noexcept { return resizeRequests; }
     /** Parameter value events the plug-in sent back (from the editor) so far. */
     int getOutputEventCount() const noexcept { return outputEventCount.load(); }
