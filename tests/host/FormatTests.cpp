@@ -5,6 +5,7 @@
 #include "support/AllocationCounter.h"
 #include "support/DocumentsRoot.h"
 #include "support/Plugins.h"
+#include "tools/host/ClapPluginInstance.h"
 #include "tools/host/TestSignals.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -317,6 +318,27 @@ TEST_P (FormatTest, HostAutomationReachesTheSound)
         const auto got = renderNoise (*hosted, 24000);
         EXPECT_GT (maxDifference (got, untouched), 1.0e-3f) << name;
         EXPECT_LE (maxDifference (got, expected), sameOutputBound) << name;
+
+        if (GetParam() == Format::clap)
+        {
+            // A CLAP event lands at its sample: nothing changes before it.
+            auto fresh = testsupport::load (Format::clap);
+            auto* clap = dynamic_cast<tarsel2host::ClapPluginInstance*> (&fresh->instance());
+            ASSERT_NE (clap, nullptr);
+            clap_param_info_t info {};
+            ASSERT_TRUE (clap->getParamsExtension()->get_info (&clap->getClapPlugin(), (uint32_t) index, &info));
+
+            auto own = dynamic_cast<juce::RangedAudioParameter*> (local->getParameters()[index]);
+            ASSERT_NE (own, nullptr);
+            clap->queueRawParameterEvent (256, (clap_id) index, own->convertFrom0to1 (value));
+
+            auto audio = tarsel2host::signals::noise (2, 24000, 1234);
+            audio.setSize (2, 512, true);
+            fresh->processBlock (audio);
+            EXPECT_LE (maxDifference (audio, untouched, 0, 256), sameOutputBound) << name;
+            EXPECT_GT (maxDifference (audio, untouched, 256, 512), 1.0e-6f) << name;
+        }
+
         return;
     }
 
