@@ -603,10 +603,17 @@ void ClapWrapper::noteLatencyChanged()
     // CLAP takes a new latency only from a deactivated plug-in (or inside
     // activate, which reports it itself) and only on the main thread; from
     // anywhere else the change waits for the host's main-thread callback.
+    if (! isMainThread())
+    {
+        latencyChangePending = true;
+        host->request_callback (host);
+        return;
+    }
+
     if (inActivate)
         return;
 
-    if (isMainThread() && ! active)
+    if (! active)
     {
         lastReportedLatency = processor->getLatencySamples();
 

@@ -34,7 +34,7 @@ public:
 
     static const clap_plugin_descriptor_t& getDescriptor() noexcept;
 
-    /** How long the wrapper lets JUCE's message queue run on each host timer tick. */
+    /** Period of the host timer on which JUCE's message loop runs (its timers, the editor's X events). */
     static constexpr uint32_t timerPeriodMs = 10;
     /** Largest state the wrapper accepts from a host stream. */
     static constexpr juce::int64 maximumStateBytes = 64 * 1024 * 1024;

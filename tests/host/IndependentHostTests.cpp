@@ -33,6 +33,15 @@ protected:
 
     ~IndependentHost() override { root.deleteRecursively(); }
 
+    void SetUp() override
+    {
+       #if TARSEL2_SANITIZED_BUILD
+        // A sanitized plug-in needs its sanitizer's run time loaded first, which
+        // these hosts do not do; the plain build runs these tests.
+        GTEST_SKIP() << "the independent hosts load only the plain build";
+       #endif
+    }
+
     juce::File home() const { return root.getChildFile ("home"); }
     juce::File cache() const { return home().getChildFile (".cache"); }
 
