@@ -5,7 +5,6 @@
 #include "platform/ClipboardPort.h"
 
 #include <array>
-
 #include <atomic>
 
 /** The effect's audio processor: what a format wrapper creates through

@@ -274,6 +274,14 @@ TEST (Tarsel2Parameters, ChangesOnTheAudioThreadAllocateNothing)
     p.setRateAndBufferSizeDetails (48000.0, 256);
     p.prepareToPlay (48000.0, 256);
 
+    // preparation gives every smoother 10 ms at the host rate, settled on its value
+    for (auto* gain : { p.getParams().OutputVolume, p.getParams().InputVolume })
+    {
+        EXPECT_EQ (gain->getSmoother().getRampLength(), 480);
+        EXPECT_FALSE (gain->getSmoother().isSmoothing());
+        EXPECT_EQ (gain->getSmoother().getCurrentValue(), 1.0f);
+    }
+
     auto audio = tarsel2host::signals::noise (2, 256, 3);
     juce::MidiBuffer midi;
     p.processBlock (audio, midi);
