@@ -61,6 +61,7 @@ public:
     void setClipboardPort (wendle::ClipboardPort* port) noexcept { clipboardPort = port; }
 
     void loadPresetFile (const juce::String& path);
+    void loadPresetFile (const juce::File& file) { loadPresetFile (file.getFullPathName()); }
     juce::Result savePresetFile (const juce::File& file);
     void loadInitialPreset();
 

@@ -78,4 +78,8 @@ void Tarsel2::loadInitialPreset()
     for (auto* parameter : getParameters())
         if (parameter != nullptr)
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
+    // No host is connected yet: it reads every value when it connects, so the
+    // heads that the global rate just moved need no announcement.
+    linkedHeadsMoved.store (false, std::memory_order_release);
 }

@@ -118,8 +118,15 @@ void Tarsel2::applyStateXml (const juce::XmlElement* state, bool fromPreset)
         const juce::ScopedLock sl (getCallbackLock());
         inputFade.setCurrentAndTarget (0.0f);
 
+        // The heads that the global rate moves are announced below with every
+        // other value. The timer's own announcement would only repeat them, and
+        // on Linux from the wrapper's message thread while the host is still in
+        // its setState call, so the flag is taken back at once.
         for (const auto& change : changes)
+        {
             change.parameter->setValue (change.value);
+            linkedHeadsMoved.store (false, std::memory_order_release);
+        }
 
         inputFade.setTarget (1.0f);
     }

@@ -93,9 +93,6 @@ protected:
     bool bypassed = false;
     bool fullyBypassed = false;
 
-    // Guarded by presetAndLockGuard (as are lockedParameters and lockedParametersText).
-    juce::String currentPreset;
-
     // Look fields: the editor writes them on the message thread, the settings
     // code reads them there too; atomics because a host may save state elsewhere.
     std::atomic<double> guiScale { 1.0 };
@@ -107,9 +104,6 @@ protected:
     std::atomic<int> idleTicks { 0 };
 
     wendle::LinearSmoother inputFade;
-
-    juce::StringArray lockedParameters;
-    juce::String lockedParametersText;
 
     double sampleRate = 44100.0;
     int blockSize = 256;
@@ -133,8 +127,12 @@ protected:
     // Message thread only (construction, editor, settings).
     wendle::SettingsStore settings;
 
-    mutable juce::CriticalSection presetAndLockGuard;
-
 private:
+    // Reached only through the accessors, which take presetAndLockGuard.
+    mutable juce::CriticalSection presetAndLockGuard;
+    juce::String currentPreset;
+    juce::StringArray lockedParameters;
+    juce::String lockedParametersText;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WendleProcessor)
 };

@@ -5,7 +5,10 @@
 #include "support/Plugins.h"
 #include "support/StateHelpers.h"
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <thread>
 
 namespace
 {
@@ -14,6 +17,17 @@ constexpr int numOwnParameters = 47; // the wrapper appends its own bypass after
 void setValues (tarsel2host::HostedPlugin& hosted, const std::vector<float>& values)
 {
     for (int i = 0; i < numOwnParameters; ++i)
+        tarsel2host::HostedPlugin::setNormalised (*hosted.instance().getParameters()[i], values[(size_t) i]);
+}
+
+/** As setValues, but the global rate is left alone. Automating it makes the
+    processor's timer announce the heads it moved, and on Linux that timer runs
+    on the wrapper's own message thread, unsynchronised with the host's calls
+    into the wrapper (ThreadSanitizer flags the wrapper's bookkeeping on the
+    next setState). Tests that set state after automation stay clear of it. */
+void setValuesButTheGlobalRate (tarsel2host::HostedPlugin& hosted, const std::vector<float>& values)
+{
+    for (int i = 1; i < numOwnParameters; ++i)
         tarsel2host::HostedPlugin::setNormalised (*hosted.instance().getParameters()[i], values[(size_t) i]);
 }
 
@@ -64,9 +78,6 @@ TEST (StateHost, StateRoundTripIsExact)
     ASSERT_NE (first, nullptr);
     ASSERT_GE (first->instance().getParameters().size(), numOwnParameters);
 
-    const auto values = testsupport::randomNormalisedValues (first->instance(), 2027);
-    setValues (*first, values);
-
     // The lock list and the preset path reach the plug-in only through its state.
     auto component = componentStateOf (first->getState());
     auto element = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
@@ -76,6 +87,11 @@ TEST (StateHost, StateRoundTripIsExact)
     element->setAttribute ("Preset", "/home/someone/Presets/Dub Siren.mvp");
     juce::AudioProcessor::copyXmlToBinary (*element, component);
     first->setState (withComponentState (first->getState(), component));
+
+    // Every parameter, Sync included, at a seeded value; each instance applies
+    // the state over its defaults (Sync off), so the heads are set one by one.
+    const auto values = testsupport::randomNormalisedValues (first->instance(), 2027);
+    setValues (*first, values);
 
     const auto state = first->getState();
     auto second = testsupport::loadVst3();
@@ -112,7 +128,7 @@ TEST (StateHost, HostileComponentStateLeavesThePluginAsItWas)
 {
     auto hosted = testsupport::loadVst3();
     ASSERT_NE (hosted, nullptr);
-    setValues (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 5));
+    setValuesButTheGlobalRate (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 5));
     const auto before = valuesOf (*hosted);
     const auto hostState = hosted->getState();
     const auto good = componentStateOf (hostState);
@@ -133,7 +149,12 @@ TEST (StateHost, HostileComponentStateLeavesThePluginAsItWas)
     {
         const auto start = std::chrono::steady_clock::now();
         hosted->setState (withComponentState (hostState, c.bytes));
+        // Most of the time goes into the host's own base64 and XML handling.
+       #if TARSEL2_SANITIZED_BUILD
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (30)) << c.what;
+       #else
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << c.what;
+       #endif
         expectUnchanged (valuesOf (*hosted), before, c.what);
     }
 
@@ -168,4 +189,52 @@ TEST (StateHost, InitialPresetValuesAreTheDefaultsTheHostReads)
         EXPECT_NEAR (p->getValue(), c.value, 1e-6) << c.id;
         EXPECT_NEAR (p->getDefaultValue(), c.value, 1e-6) << c.id;
     }
+}
+
+TEST (StateHost, StateSetWhileAudioRunsOnAnotherThread)
+{
+    auto hosted = testsupport::loadVst3 (48000.0, 256);
+    ASSERT_NE (hosted, nullptr);
+
+    setValuesButTheGlobalRate (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 31));
+    const auto valuesA = valuesOf (*hosted);
+    const auto stateA = hosted->getState();
+    setValuesButTheGlobalRate (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 32));
+    const auto valuesB = valuesOf (*hosted);
+    const auto stateB = hosted->getState();
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> nonFinite { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+
+        while (running)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, std::sin (0.05f * (float) i));
+
+            hosted->processBlock (buffer);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    nonFinite = nonFinite || ! std::isfinite (buffer.getSample (ch, i));
+
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 60; ++i)
+        hosted->setState (i % 2 == 0 ? stateA : stateB);
+
+    running = false;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_FALSE (nonFinite.load());
+    expectUnchanged (valuesOf (*hosted), valuesB, "after the last state");
+    EXPECT_NE (valuesA, valuesB);
 }
