@@ -173,4 +173,17 @@ TEST (Vst2Entry, HostileCallsGetASafeAnswer)
     EXPECT_EQ (counter.getCount(), 0);
     EXPECT_TRUE (tarsel2host::signals::measure (out).finite);
     EXPECT_GT (tarsel2host::signals::measure (out).rms, 0.01f);
+
+    // ... and with one output buffer given twice and one left out, the case in
+    // which the wrapper copies into its own temporary channels
+    float* repeated[] = { out.getWritePointer (0), out.getWritePointer (0) };
+    float* missing[] = { out.getWritePointer (0), nullptr };
+
+    for (auto* given : { repeated, missing })
+    {
+        e->processReplacing (e, ins, given, 256);
+        e->processReplacing (e, ins, given, 2048);
+        EXPECT_TRUE (tarsel2host::signals::measure (out).finite);
+    }
 }
+
