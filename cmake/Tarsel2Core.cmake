@@ -36,6 +36,7 @@ target_link_libraries(tarsel2_core
         juce::juce_audio_processors
         juce::juce_dsp
     PUBLIC
+        juce_vst2_sdk
         tarsel2_resources
         PkgConfig::CODECS
         juce::pkgconfig_JUCE_IMG_LINUX_DEPS
@@ -57,12 +58,19 @@ target_compile_definitions(tarsel2_core PUBLIC
     JUCE_REPORT_APP_USAGE=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     # The render host and the integration tests load the built plug-ins through
-    # JUCE's own hosting; JUCE keeps its VST3 hosting and wrapper code apart.
+    # JUCE's own hosting; JUCE keeps its hosting and wrapper code apart. VST 2
+    # hosting compiles against the same FST-backed headers as the VST2 wrapper.
     JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_VST=0
+    JUCE_PLUGINHOST_VST=1
     JUCE_PLUGINHOST_LADSPA=0
     JUCE_PLUGINHOST_LV2=0
-    # Debian's VST3 SDK copy has no VST 2 interface headers.
+    # The VST3 does not claim to replace the VST2, and its class id stays the one
+    # built from the manufacturer and plug-in codes. Claiming it would make the
+    # VST3 wrapper parse host state that starts with "VstW" or "CcnK" as a VST 2
+    # bank: JUCE 7.0.5 reads that bank's header and chunk size without checking
+    # them against the stream's length (an out-of-bounds read on a short or
+    # hostile stream), and it needs the bank layout header that FST does not
+    # declare. Hosts keep VST2 and VST3 sessions apart instead.
     JUCE_VST3_CAN_REPLACE_VST2=0
     # Only the tests pump the message loop by hand; the product never runs a
     # modal loop, but the modules are compiled once for everybody.

@@ -7,8 +7,13 @@ packages=(
     # toolchain and JUCE
     juce-modules-source cmake g++ make ninja-build pkg-config ccache
     libvorbis-dev libflac-dev libogg-dev zlib1g-dev
+    # plug-in interfaces: CLAP 1.1 headers (inside dpf-source), free VST 2 headers
+    dpf-source fst-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev
+    # independent hosts for the format tests: Ardour's scanners and Lua session
+    # host (VST3, VST 2.4), Qtractor's scan helper (CLAP, VST 2.4)
+    ardour qtractor
     # headless GUI tests, sound checks; python3 and oggenc regenerate the embedded sounds
     xvfb xauth sox vorbis-tools python3
 )

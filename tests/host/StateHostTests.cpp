@@ -135,8 +135,23 @@ TEST (StateHost, HostileComponentStateLeavesThePluginAsItWas)
 
     const auto textOf = [] (const juce::String& text) { return testsupport::binaryStateOf (text); };
 
+    // The wrapper's own trailer: the state, 8 zero bytes, private data, its
+    // 64-bit length and the marker word. A length larger than the whole blob
+    // must be refused before anything is read by it.
+    const auto withTrailer = [] (juce::MemoryBlock bytes, juce::uint64 claimedLength)
+    {
+        juce::MemoryOutputStream out (bytes, true);
+        out.writeInt64 (0);
+        out.writeInt64 ((juce::int64) claimedLength);
+        out << "JUCEPrivateData";
+        return out.getMemoryBlock();
+    };
+
     struct Case { const char* what; juce::MemoryBlock bytes; };
     const Case cases[] = {
+        { "trailer claims more than the blob", withTrailer (good, 1u << 20) },
+        { "trailer claims almost 2^64", withTrailer (good, ~juce::uint64 (0) - 8) },
+        { "bare trailer, short blob", withTrailer ({}, 4) },
         { "entity bomb", textOf (testsupport::entityBomb ("Tarsel2_SETTINGS")) },
         { "wrong tag", textOf ("<Other_SETTINGS Mix=\"0.5\"/>") },
         { "non-XML text", textOf ("not a state at all") },

@@ -1,5 +1,7 @@
 #include "tools/host/HostedPlugin.h"
 
+#include "tools/host/ClapPluginInstance.h"
+
 namespace tarsel2host
 {
 
@@ -12,6 +14,7 @@ HostedPlugin::~HostedPlugin()
 void HostedPlugin::addFormats (juce::AudioPluginFormatManager& manager)
 {
     manager.addFormat (new juce::VST3PluginFormat());
+    manager.addFormat (new juce::VSTPluginFormat());
 }
 
 std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& path, double rate,
@@ -25,6 +28,20 @@ std::unique_ptr<HostedPlugin> HostedPlugin::load (const juce::File& path, double
 
     std::unique_ptr<HostedPlugin> hosted (new HostedPlugin());
     addFormats (hosted->formatManager);
+
+    // CLAP goes through our own host, which JUCE 7 does not have.
+    if (ClapPluginInstance::isClapFile (path))
+    {
+        auto clap = ClapPluginInstance::load (path, error);
+
+        if (clap == nullptr)
+            return {};
+
+        clap->fillInPluginDescription (hosted->desc);
+        hosted->plugin = std::move (clap);
+        hosted->prepare (rate, size);
+        return hosted;
+    }
 
     for (auto* format : hosted->formatManager.getFormats())
     {

@@ -17,7 +17,8 @@ class HostedPlugin
 public:
     ~HostedPlugin();
 
-    /** Loads the plug-in at path (".vst3" bundle). Returns null and sets error on failure. */
+    /** Loads the plug-in at path: a ".vst3" bundle, a VST 2 ".so" or a ".clap" file.
+        Returns null and sets error on failure. */
     static std::unique_ptr<HostedPlugin> load (const juce::File& path, double sampleRate,
                                                int blockSize, juce::String& error);
 

@@ -15,7 +15,8 @@ namespace
 {
 const char* const usage = R"(usage: tarsel2-render PLUGIN [options]
 
-Loads PLUGIN (a built "Tarsel 2.vst3" bundle) and renders audio through it.
+Loads PLUGIN (a built "Tarsel 2.vst3" bundle, the VST 2.4 "Tarsel 2.so" or
+"Tarsel 2.clap") and renders audio through it.
 
   --info                 print the plug-in's identity and parameters, render nothing
   --input FILE           render a WAV/AIFF/FLAC file (its rate unless --rate is given)
