@@ -280,6 +280,9 @@ TEST_P (FormatTest, StateSavedInOneInstanceLoadsInAnother)
     auto second = testsupport::load (GetParam());
     ASSERT_NE (second, nullptr);
     second->setState (state);
+    // as above: the head rates read "- - -" for heads that the Mode leaves off,
+    // and the Mode reaches the echo with the next block
+    renderNoise (*second, 512);
 
     for (int i = 0; i < count; ++i)
         EXPECT_EQ (second->instance().getParameters()[i]->getCurrentValueAsText(), texts[i]) << "parameter " << i;
