@@ -3,6 +3,8 @@
 # a demo signal through the built VST3 at its default settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache (when installed) shares its cache between build folders of this checkout.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 
 tools/install-packages.sh
 

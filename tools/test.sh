@@ -6,6 +6,8 @@
 # Further arguments go to ctest (for example -R Vst3); TARSEL2_JOBS limits build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache (when installed) shares its cache between build folders of this checkout.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 
 build=build/tests
 config=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
