@@ -4,6 +4,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/ChainHelpers.h"
+#include "support/DocumentsRoot.h"
 #include "support/Plugins.h"
 
 #include <gtest/gtest.h>
@@ -482,4 +483,41 @@ TEST (SignalChain, SkippedReverbComesBackWithoutItsOldTail)
         plugin->process (after);
         EXPECT_LT (measure (after).peak, 1.0e-6f) << (byVolume ? "after Reverb Volume 0" : "after a Mode without reverb");
     }
+}
+
+TEST (SignalChain, SettingsFileVolumeLawChangesWhatTheHostHears)
+{
+    // The same Echo Volume of 50 % acts as a gain of 0.5 with the linear law and
+    // of 0.25 with the squared one that the settings file can ask for.
+    constexpr double rate = 48000.0;
+
+    const auto firstEcho = [&] (bool writeSquaredLaw)
+    {
+        const testsupport::ScopedDocumentsRoot root;
+
+        if (writeSquaredLaw)
+        {
+            EXPECT_TRUE (root.settingsFolder().createDirectory());
+            EXPECT_TRUE (root.settingsFolder().getChildFile ("Tarsel2.mvs")
+                             .replaceWithText ("<?xml version=\"1.0\"?>\r\n<Tarsel2_GLOBAL_SETTINGS VolumeLinear=\"0\"/>"));
+        }
+
+        auto plugin = testsupport::loadVst3 (rate, 512);
+        if (plugin == nullptr)
+            return 0.0f;
+
+        auto& p = plugin->instance();
+        echoOnly (p, 0);
+        set (p, "Echo Volume", 0.5f);
+        plugin->prepare (rate, 512);
+
+        auto audio = impulseAfter (0, (int) (0.25 * rate));
+        plugin->process (audio);
+        return peakIn (audio, 0, 0, audio.getNumSamples());
+    };
+
+    const float linear = firstEcho (false);
+    const float squared = firstEcho (true);
+    ASSERT_GT (linear, 0.01f);
+    EXPECT_NEAR (squared / linear, 0.5f, 0.02f);
 }
