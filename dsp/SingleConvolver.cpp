@@ -14,6 +14,19 @@ SingleConvolver::SingleConvolver()
 {
 }
 
+namespace
+{
+    // Eight floats handled as one value, loaded and stored without any alignment
+    // demand; the compiler maps it onto whatever vector registers the target has.
+    // Each lane does exactly the scalar arithmetic, in the scalar order, so the
+    // sums do not depend on the vector width.
+    // (GCC and Clang let a vector of floats alias the floats it is made of.)
+    typedef float Lanes __attribute__ ((vector_size (32), aligned (4)));
+    constexpr size_t lanes = 8;
+
+#define WENDLE_LANES(p) (*reinterpret_cast<const Lanes*> (p))
+}
+
 bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
 {
     for (int attempt = 0; attempt < 15 && resetting.load(); ++attempt)
@@ -28,15 +41,16 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
     // and would then copy a negative length.
     segmentCount = (irLength + blockSize - 1) / blockSize;
     complexSize = static_cast<size_t> (blockSize) + 1;
+    stride = (complexSize + lanes - 1) / lanes * lanes;
 
     fft->init (static_cast<size_t> (segmentSize));
     fftBuffer.resize (static_cast<size_t> (segmentSize));
 
-    segments.clear();
-    irSegments.clear();
-
-    for (int i = 0; i < segmentCount; ++i)
-        segments.push_back (std::make_unique<SplitComplex> (complexSize));
+    const size_t total = stride * static_cast<size_t> (segmentCount);
+    inputRe.resize (total);
+    inputIm.resize (total);
+    irRe.resize (total);
+    irIm.resize (total);
 
     for (int i = 0; i < segmentCount; ++i)
     {
@@ -44,17 +58,14 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
         fftBuffer.clear();
         std::memcpy (fftBuffer.get(), ir + static_cast<size_t> (blockSize) * static_cast<size_t> (i), sizeof (float) * static_cast<size_t> (n));
 
-        auto spectrum = std::make_unique<SplitComplex> (complexSize);
-        fft->fft (fftBuffer.get(), spectrum->re.get(), spectrum->im.get());
-        irSegments.push_back (std::move (spectrum));
+        const size_t offset = stride * static_cast<size_t> (i);
+        fft->fft (fftBuffer.get(), irRe.get() + offset, irIm.get() + offset);
     }
 
-    preMultiplied.size = complexSize;
-    preMultiplied.re.resize (complexSize);
-    preMultiplied.im.resize (complexSize);
-    conv.size = complexSize;
-    conv.re.resize (complexSize);
-    conv.im.resize (complexSize);
+    preMultipliedRe.resize (stride);
+    preMultipliedIm.resize (stride);
+    convRe.resize (stride);
+    convIm.resize (stride);
     overlap.resize (static_cast<size_t> (blockSize));
     inputBuffer.resize (static_cast<size_t> (blockSize));
     fftBuffer.clear();
@@ -65,22 +76,42 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
     return true;
 }
 
-void SingleConvolver::multiplyAdd (SplitComplex& acc, const SplitComplex& a, const SplitComplex& b) noexcept
+void SingleConvolver::sumProducts (const float* startRe, const float* startIm,
+                                   float* re, float* im, int first, int last) const noexcept
 {
-    float* __restrict accRe = acc.re.get();
-    float* __restrict accIm = acc.im.get();
-    const float* __restrict aRe = a.re.get();
-    const float* __restrict aIm = a.im.get();
-    const float* __restrict bRe = b.re.get();
-    const float* __restrict bIm = b.im.get();
-    const size_t n = acc.size;
+    const float* const aRe = irRe.get();
+    const float* const aIm = irIm.get();
+    const float* const bRe = inputRe.get();
+    const float* const bIm = inputIm.get();
+    const size_t count = static_cast<size_t> (segmentCount);
 
-    for (size_t k = 0; k < n; ++k)
+    // Bins outer, segments inner: the running sums stay in registers instead of
+    // going through memory once per segment.
+    for (size_t k = 0; k < stride; k += lanes)
     {
-        accRe[k] += aRe[k] * bRe[k] - aIm[k] * bIm[k];
-        accIm[k] += aRe[k] * bIm[k] + aIm[k] * bRe[k];
+        Lanes sumRe = startRe != nullptr ? WENDLE_LANES (startRe + k) : Lanes {};
+        Lanes sumIm = startIm != nullptr ? WENDLE_LANES (startIm + k) : Lanes {};
+        size_t slot = (static_cast<size_t> (current) + static_cast<size_t> (first)) % count;
+
+        for (int i = first; i <= last; ++i)
+        {
+            const size_t a = static_cast<size_t> (i) * stride + k;
+            const size_t b = slot * stride + k;
+            const Lanes xRe = WENDLE_LANES (aRe + a), xIm = WENDLE_LANES (aIm + a);
+            const Lanes yRe = WENDLE_LANES (bRe + b), yIm = WENDLE_LANES (bIm + b);
+            sumRe += xRe * yRe - xIm * yIm;
+            sumIm += xRe * yIm + xIm * yRe;
+
+            if (++slot == count)
+                slot = 0;
+        }
+
+        *reinterpret_cast<Lanes*> (re + k) = sumRe;
+        *reinterpret_cast<Lanes*> (im + k) = sumIm;
     }
 }
+
+#undef WENDLE_LANES
 
 void SingleConvolver::process (const float* input, float* output, int numSamples) noexcept
 {
@@ -102,25 +133,17 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
         std::memcpy (inputBuffer.get() + pos, input + processed, sizeof (float) * static_cast<size_t> (n));
         std::memcpy (buffer, inputBuffer.get(), bytesPerBlock);
         std::memset (buffer + blockSize, 0, bytesPerBlock);
-        auto& newest = *segments[static_cast<size_t> (current)];
-        fft->fft (buffer, newest.re.get(), newest.im.get());
+        const size_t newest = stride * static_cast<size_t> (current);
+        fft->fft (buffer, inputRe.get() + newest, inputIm.get() + newest);
 
         // The older segments do not change within a block: their products are
         // summed once, when the block starts.
         if (wasEmpty)
-        {
-            preMultiplied.clear();
+            sumProducts (nullptr, nullptr, preMultipliedRe.get(), preMultipliedIm.get(), 1, segmentCount - 1);
 
-            for (int i = 1; i < segmentCount; ++i)
-                multiplyAdd (preMultiplied, *irSegments[static_cast<size_t> (i)],
-                             *segments[static_cast<size_t> ((current + i) % segmentCount)]);
-        }
+        sumProducts (preMultipliedRe.get(), preMultipliedIm.get(), convRe.get(), convIm.get(), 0, 0);
 
-        std::memcpy (conv.re.get(), preMultiplied.re.get(), sizeof (float) * complexSize);
-        std::memcpy (conv.im.get(), preMultiplied.im.get(), sizeof (float) * complexSize);
-        multiplyAdd (conv, newest, *irSegments[0]);
-
-        fft->ifft (buffer, conv.re.get(), conv.im.get());
+        fft->ifft (buffer, convRe.get(), convIm.get());
 
         const float* const previous = overlap.get();
 
@@ -146,14 +169,16 @@ void SingleConvolver::reset() noexcept
     const bool wasReady = ready.exchange (false);
     resetting.store (true);
 
-    for (auto& segment : segments)
-        segment->clear();
+    inputRe.clear();
+    inputIm.clear();
 
     fftBuffer.clear();
     overlap.clear();
     inputBuffer.clear();
-    preMultiplied.clear();
-    conv.clear();
+    preMultipliedRe.clear();
+    preMultipliedIm.clear();
+    convRe.clear();
+    convIm.clear();
     current = 0;
     inputFill = 0;
 
