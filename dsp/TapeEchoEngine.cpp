@@ -358,7 +358,7 @@ void TapeEchoEngine::processSample (float* inLeft, float* inRight, float* outLef
     const auto ti = (size_t) tableIndex (tapeType);
 
     // Tone low-pass: brighter with shorter head times, brighter still without head 1.
-    const double s = speedFilter.process (speedValue);
+    const double s = speedFilter.processSettling (speedValue);
     const float toneCutoff = (float) lowpassTable[ti] + (float) s * 11250.0f + (headEnabled[0] ? 0.0f : 1500.0f);
 
     // The two sections are equal: the second one ramps and designs, the first takes its coefficients.
