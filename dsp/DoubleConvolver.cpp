@@ -36,6 +36,9 @@ bool DoubleConvolver::init (int newHeadBlockSize, int newTailBlockSize, const fl
 
     const int H = headBlockSize;
     const int T = tailBlockSize;
+    // Powers of two from H to T, so F is a multiple of H and divides T.
+    firstTailBlockSize = std::min (T, std::max (H, minimumFirstTailBlockSize));
+    const int F = firstTailBlockSize;
 
     head.init (H, ir, std::min (length, T));
 
@@ -48,7 +51,7 @@ bool DoubleConvolver::init (int newHeadBlockSize, int newTailBlockSize, const fl
 
     if (length > T)
     {
-        tail0.init (H, ir + T, std::min (T, length - T));
+        tail0.init (F, ir + T, std::min (T, length - T));
         tailOutput0.resize (static_cast<size_t> (T));
         tailPrecalculated0.resize (static_cast<size_t> (T));
     }
@@ -82,11 +85,13 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
 
     const int H = headBlockSize;
     const int T = tailBlockSize;
+    const int F = firstTailBlockSize;
     const bool useTail0 = tailPrecalculated0.size() > 0;
     const bool useTail = tailPrecalculated.size() > 0;
     int processed = 0;
 
-    // Steps never cross a multiple of H, so both tail stages see whole blocks.
+    // Steps never cross a multiple of H (and so of F or T): both tail stages see
+    // whole blocks.
     while (processed < numSamples)
     {
         const int n = std::min (H - tailInputFill % H, numSamples - processed);
@@ -113,9 +118,9 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         std::copy (input + processed, input + processed + n, tailInput.get() + tailInputFill);
         tailInputFill += n;
 
-        if (useTail0 && tailInputFill % H == 0)
+        if (useTail0 && tailInputFill % F == 0)
         {
-            tail0.process (tailInput.get() + tailInputFill - H, tailOutput0.get() + tailInputFill - H, H);
+            tail0.process (tailInput.get() + tailInputFill - F, tailOutput0.get() + tailInputFill - F, F);
 
             if (tailInputFill == T)
                 tailPrecalculated0.swap (tailOutput0);

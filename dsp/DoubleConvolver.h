@@ -10,7 +10,10 @@ namespace wendle
 
 /** A two-stage partitioned convolver without latency. The response is split in
     three: a head of short blocks (H) for samples 0 .. T - 1, a first tail
-    segment of short blocks for T .. 2T - 1, and the rest in long blocks (T).
+    segment for T .. 2T - 1, and the rest in long blocks (T). The first tail's
+    result is summed one period later, so its blocks need not be short: they are
+    F = min (T, max (H, 1024)) samples, run on the audio thread whenever F samples
+    have come in, which costs a fraction of H-sized blocks at small H.
     The long-block stage of one period of T samples is started when the period
     is recorded and its result is summed two periods later, where those response
     samples belong; this class runs it at once, Convolver on its own thread.
@@ -41,6 +44,7 @@ public:
     int getIrLength() const noexcept { return irLength; }
     int getHeadBlockSize() const noexcept { return headBlockSize; }
     int getTailBlockSize() const noexcept { return tailBlockSize; }
+    int getFirstTailBlockSize() const noexcept { return firstTailBlockSize; }
     bool usesFirstTail() const noexcept { return tailPrecalculated0.size() > 0; }
     bool usesLongTail() const noexcept  { return tailPrecalculated.size() > 0; }
 
@@ -52,10 +56,15 @@ protected:
 
     static int nextPowerOfTwo (int n) noexcept;
 
+    /** The first tail's block: long enough that its transforms and products cost
+        little per sample, short enough that one block's work stays small. */
+    static constexpr int minimumFirstTailBlockSize = 1024;
+
     std::atomic<bool> ready { false };
     int irLength = 0;
     int headBlockSize = 0;
     int tailBlockSize = 0;
+    int firstTailBlockSize = 0;
     int tailInputFill = 0;
     int precalculatedPos = 0;
     SingleConvolver head;

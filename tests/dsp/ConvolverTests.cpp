@@ -135,7 +135,8 @@ struct ConvolutionCase
 // Around every stage boundary: head only (L <= T), head and first tail
 // (T < L <= 2T), all three (L > 2T); H = T; H = 1; and the 43,797-sample
 // response with H = 256 and T = 8192 (head 0..8191, first tail 8192..16383,
-// long tail 16384 onward).
+// long tail 16384 onward); and H = 64 with T = 8192, where each first-tail
+// block (1024) spans sixteen head blocks.
 const ConvolutionCase convolutionCases[] = {
     { 64, 512, 1, 3000, 0 },
     { 64, 512, 300, 3000, 0 },
@@ -148,6 +149,7 @@ const ConvolutionCase convolutionCases[] = {
     { 1, 16, 200, 1500, 0 },
     { 512, 1024, 4100, 12000, 0 },
     { 256, 8192, 43797, 80000, 700 },
+    { 64, 8192, 20000, 40000, 500 },
 };
 } // namespace
 
