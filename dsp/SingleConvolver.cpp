@@ -19,12 +19,82 @@ namespace
     // Eight floats handled as one value, loaded and stored without any alignment
     // demand; the compiler maps it onto whatever vector registers the target has.
     // Each lane does exactly the scalar arithmetic, in the scalar order, so the
-    // sums do not depend on the vector width.
+    // sums do not depend on the vector width or on which clone below runs.
     // (GCC and Clang let a vector of floats alias the floats it is made of.)
     typedef float Lanes __attribute__ ((vector_size (32), aligned (4)));
     constexpr size_t lanes = 8;
 
-#define WENDLE_LANES(p) (*reinterpret_cast<const Lanes*> (p))
+    struct ProductSum
+    {
+        const float* aRe; const float* aIm;   // response spectra, segment i at i * stride
+        const float* bRe; const float* bIm;   // input spectra ring
+        const float* startRe; const float* startIm;
+        float* re; float* im;
+        size_t stride, count, firstSlot;
+        int first, last;
+    };
+
+    /** chunks x lanes bins from bin k, summed over segments first .. last with
+        the sums held in registers. */
+    template <int chunks>
+    inline void sumChunk (const ProductSum& p, size_t k) noexcept
+    {
+        Lanes sumRe[chunks], sumIm[chunks];
+
+        for (int c = 0; c < chunks; ++c)
+        {
+            const size_t at = k + static_cast<size_t> (c) * lanes;
+            sumRe[c] = p.startRe != nullptr ? *reinterpret_cast<const Lanes*> (p.startRe + at) : Lanes {};
+            sumIm[c] = p.startIm != nullptr ? *reinterpret_cast<const Lanes*> (p.startIm + at) : Lanes {};
+        }
+
+        size_t slot = p.firstSlot;
+
+        for (int i = p.first; i <= p.last; ++i)
+        {
+            const float* const xr = p.aRe + static_cast<size_t> (i) * p.stride + k;
+            const float* const xi = p.aIm + static_cast<size_t> (i) * p.stride + k;
+            const float* const yr = p.bRe + slot * p.stride + k;
+            const float* const yi = p.bIm + slot * p.stride + k;
+
+            for (int c = 0; c < chunks; ++c)
+            {
+                const size_t o = static_cast<size_t> (c) * lanes;
+                const Lanes xRe = *reinterpret_cast<const Lanes*> (xr + o);
+                const Lanes xIm = *reinterpret_cast<const Lanes*> (xi + o);
+                const Lanes yRe = *reinterpret_cast<const Lanes*> (yr + o);
+                const Lanes yIm = *reinterpret_cast<const Lanes*> (yi + o);
+                sumRe[c] += xRe * yRe - xIm * yIm;
+                sumIm[c] += xRe * yIm + xIm * yRe;
+            }
+
+            if (++slot == p.count)
+                slot = 0;
+        }
+
+        for (int c = 0; c < chunks; ++c)
+        {
+            const size_t at = k + static_cast<size_t> (c) * lanes;
+            *reinterpret_cast<Lanes*> (p.re + at) = sumRe[c];
+            *reinterpret_cast<Lanes*> (p.im + at) = sumIm[c];
+        }
+    }
+
+    // Bins outer, segments inner: the running sums stay in registers instead of
+    // going through memory once per segment. Built twice, for AVX2 and for the
+    // baseline, the loader picking the one the processor runs; neither may use
+    // fused multiply-adds, which would round differently.
+    __attribute__ ((target_clones ("avx2", "default")))
+    void sumAllProducts (const ProductSum& p) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 2 * lanes <= p.stride; k += 2 * lanes)
+            sumChunk<2> (p, k);
+
+        if (k < p.stride)
+            sumChunk<1> (p, k);
+    }
 }
 
 bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
@@ -79,39 +149,12 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
 void SingleConvolver::sumProducts (const float* startRe, const float* startIm,
                                    float* re, float* im, int first, int last) const noexcept
 {
-    const float* const aRe = irRe.get();
-    const float* const aIm = irIm.get();
-    const float* const bRe = inputRe.get();
-    const float* const bIm = inputIm.get();
     const size_t count = static_cast<size_t> (segmentCount);
-
-    // Bins outer, segments inner: the running sums stay in registers instead of
-    // going through memory once per segment.
-    for (size_t k = 0; k < stride; k += lanes)
-    {
-        Lanes sumRe = startRe != nullptr ? WENDLE_LANES (startRe + k) : Lanes {};
-        Lanes sumIm = startIm != nullptr ? WENDLE_LANES (startIm + k) : Lanes {};
-        size_t slot = (static_cast<size_t> (current) + static_cast<size_t> (first)) % count;
-
-        for (int i = first; i <= last; ++i)
-        {
-            const size_t a = static_cast<size_t> (i) * stride + k;
-            const size_t b = slot * stride + k;
-            const Lanes xRe = WENDLE_LANES (aRe + a), xIm = WENDLE_LANES (aIm + a);
-            const Lanes yRe = WENDLE_LANES (bRe + b), yIm = WENDLE_LANES (bIm + b);
-            sumRe += xRe * yRe - xIm * yIm;
-            sumIm += xRe * yIm + xIm * yRe;
-
-            if (++slot == count)
-                slot = 0;
-        }
-
-        *reinterpret_cast<Lanes*> (re + k) = sumRe;
-        *reinterpret_cast<Lanes*> (im + k) = sumIm;
-    }
+    const ProductSum p { irRe.get(), irIm.get(), inputRe.get(), inputIm.get(), startRe, startIm, re, im,
+                         stride, count, (static_cast<size_t> (current) + static_cast<size_t> (first)) % count,
+                         first, last };
+    sumAllProducts (p);
 }
-
-#undef WENDLE_LANES
 
 void SingleConvolver::process (const float* input, float* output, int numSamples) noexcept
 {
