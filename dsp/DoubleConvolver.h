@@ -8,15 +8,18 @@
 namespace wendle
 {
 
-/** A two-stage partitioned convolver without latency. The response is split in
-    three: a head of short blocks (H) for samples 0 .. T - 1, a first tail
-    segment for T .. 2T - 1, and the rest in long blocks (T). The first tail's
-    result is summed one period later, so its blocks need not be short: they are
-    F = min (T, max (H, 1024)) samples, run on the audio thread whenever F samples
-    have come in, which costs a fraction of H-sized blocks at small H.
-    The long-block stage of one period of T samples is started when the period
-    is recorded and its result is summed two periods later, where those response
-    samples belong; this class runs it at once, Convolver on its own thread.
+/** A partitioned convolver without latency in three stages. The response is
+    split in three: a head of short blocks (H) for samples 0 .. F - 1, a first
+    tail of middle blocks (F) for F .. 2T - 1, and the rest in long blocks (T).
+    F = min (T, max (H, 1024)), a power of two between H and T.
+
+    The first tail runs on the audio thread whenever a block of F samples is
+    complete, and its result is summed over the next F samples, where those
+    response samples belong: the head needs only F / H short blocks, and the
+    middle blocks cost a fraction of short ones per sample. The long-block stage
+    of one period of T samples is started when the period is recorded and its
+    result is summed two periods later; this class runs it at once, Convolver on
+    its own thread.
 
     init allocates; process and reset neither allocate nor lock, beyond waiting
     for the long-block job that Convolver hands out.
@@ -45,7 +48,7 @@ public:
     int getHeadBlockSize() const noexcept { return headBlockSize; }
     int getTailBlockSize() const noexcept { return tailBlockSize; }
     int getFirstTailBlockSize() const noexcept { return firstTailBlockSize; }
-    bool usesFirstTail() const noexcept { return tailPrecalculated0.size() > 0; }
+    bool usesFirstTail() const noexcept { return tailOutput0.size() > 0; }
     bool usesLongTail() const noexcept  { return tailPrecalculated.size() > 0; }
 
 protected:
@@ -56,8 +59,9 @@ protected:
 
     static int nextPowerOfTwo (int n) noexcept;
 
-    /** The first tail's block: long enough that its transforms and products cost
-        little per sample, short enough that one block's work stays small. */
+    /** The first tail's shortest block: long enough that its transforms and
+        products cost little per sample, short enough that the one host block
+        which runs it stays far inside its deadline. */
     static constexpr int minimumFirstTailBlockSize = 1024;
 
     std::atomic<bool> ready { false };
@@ -70,7 +74,8 @@ protected:
     SingleConvolver head;
     SingleConvolver tail0;
     SingleConvolver tail;
-    Buffer<float> tailOutput0, tailPrecalculated0;
+    // The first tail's result for the F samples now playing.
+    Buffer<float> tailOutput0;
     Buffer<float> tailOutput, tailPrecalculated;
     Buffer<float> tailInput;
     Buffer<float> backgroundInput;
