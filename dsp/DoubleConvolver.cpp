@@ -36,21 +36,22 @@ bool DoubleConvolver::init (int newHeadBlockSize, int newTailBlockSize, const fl
 
     const int H = headBlockSize;
     const int T = tailBlockSize;
+    // Powers of two from H to T, so F is a multiple of H and divides T.
+    firstTailBlockSize = std::min (T, std::max (H, minimumFirstTailBlockSize));
+    const int F = firstTailBlockSize;
 
-    head.init (H, ir, std::min (length, T));
+    head.init (H, ir, std::min (length, F));
 
     tailOutput0.resize (0);
-    tailPrecalculated0.resize (0);
     tailOutput.resize (0);
     tailPrecalculated.resize (0);
     backgroundInput.resize (0);
     tailInput.resize (0);
 
-    if (length > T)
+    if (length > F)
     {
-        tail0.init (H, ir + T, std::min (T, length - T));
-        tailOutput0.resize (static_cast<size_t> (T));
-        tailPrecalculated0.resize (static_cast<size_t> (T));
+        tail0.init (F, ir + F, std::min (2 * T, length) - F);
+        tailOutput0.resize (static_cast<size_t> (F));
     }
 
     if (length > 2 * T)
@@ -61,7 +62,7 @@ bool DoubleConvolver::init (int newHeadBlockSize, int newTailBlockSize, const fl
         backgroundInput.resize (static_cast<size_t> (T));
     }
 
-    if (tailPrecalculated0.size() > 0 || tailPrecalculated.size() > 0)
+    if (tailOutput0.size() > 0 || tailPrecalculated.size() > 0)
         tailInput.resize (static_cast<size_t> (T));
 
     tailInputFill = 0;
@@ -82,11 +83,13 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
 
     const int H = headBlockSize;
     const int T = tailBlockSize;
-    const bool useTail0 = tailPrecalculated0.size() > 0;
+    const int F = firstTailBlockSize;
+    const bool useTail0 = tailOutput0.size() > 0;
     const bool useTail = tailPrecalculated.size() > 0;
     int processed = 0;
 
-    // Steps never cross a multiple of H, so both tail stages see whole blocks.
+    // Steps never cross a multiple of H (and so of F or T): both tail stages see
+    // whole blocks.
     while (processed < numSamples)
     {
         const int n = std::min (H - tailInputFill % H, numSamples - processed);
@@ -94,7 +97,7 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
 
         if (useTail0)
         {
-            const float* const pre = tailPrecalculated0.get() + precalculatedPos;
+            const float* const pre = tailOutput0.get() + tailInputFill % F;
 
             for (int k = 0; k < n; ++k)
                 out[k] += pre[k];
@@ -113,13 +116,9 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         std::copy (input + processed, input + processed + n, tailInput.get() + tailInputFill);
         tailInputFill += n;
 
-        if (useTail0 && tailInputFill % H == 0)
-        {
-            tail0.process (tailInput.get() + tailInputFill - H, tailOutput0.get() + tailInputFill - H, H);
-
-            if (tailInputFill == T)
-                tailPrecalculated0.swap (tailOutput0);
-        }
+        // The block's result has just been summed in full: the next one replaces it.
+        if (useTail0 && tailInputFill % F == 0)
+            tail0.process (tailInput.get() + tailInputFill - F, tailOutput0.get(), F);
 
         if (useTail && tailInputFill == T)
         {
@@ -151,7 +150,6 @@ void DoubleConvolver::reset() noexcept
     tail0.reset();
     tail.reset();
     tailOutput0.clear();
-    tailPrecalculated0.clear();
     tailOutput.clear();
     tailPrecalculated.clear();
     tailInput.clear();

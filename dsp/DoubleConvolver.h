@@ -8,12 +8,18 @@
 namespace wendle
 {
 
-/** A two-stage partitioned convolver without latency. The response is split in
-    three: a head of short blocks (H) for samples 0 .. T - 1, a first tail
-    segment of short blocks for T .. 2T - 1, and the rest in long blocks (T).
-    The long-block stage of one period of T samples is started when the period
-    is recorded and its result is summed two periods later, where those response
-    samples belong; this class runs it at once, Convolver on its own thread.
+/** A partitioned convolver without latency in three stages. The response is
+    split in three: a head of short blocks (H) for samples 0 .. F - 1, a first
+    tail of middle blocks (F) for F .. 2T - 1, and the rest in long blocks (T).
+    F = min (T, max (H, 1024)), a power of two between H and T.
+
+    The first tail runs on the audio thread whenever a block of F samples is
+    complete, and its result is summed over the next F samples, where those
+    response samples belong: the head needs only F / H short blocks, and the
+    middle blocks cost a fraction of short ones per sample. The long-block stage
+    of one period of T samples is started when the period is recorded and its
+    result is summed two periods later; this class runs it at once, Convolver on
+    its own thread.
 
     init allocates; process and reset neither allocate nor lock, beyond waiting
     for the long-block job that Convolver hands out.
@@ -41,7 +47,8 @@ public:
     int getIrLength() const noexcept { return irLength; }
     int getHeadBlockSize() const noexcept { return headBlockSize; }
     int getTailBlockSize() const noexcept { return tailBlockSize; }
-    bool usesFirstTail() const noexcept { return tailPrecalculated0.size() > 0; }
+    int getFirstTailBlockSize() const noexcept { return firstTailBlockSize; }
+    bool usesFirstTail() const noexcept { return tailOutput0.size() > 0; }
     bool usesLongTail() const noexcept  { return tailPrecalculated.size() > 0; }
 
 protected:
@@ -52,16 +59,23 @@ protected:
 
     static int nextPowerOfTwo (int n) noexcept;
 
+    /** The first tail's shortest block: long enough that its transforms and
+        products cost little per sample, short enough that the one host block
+        which runs it stays far inside its deadline. */
+    static constexpr int minimumFirstTailBlockSize = 1024;
+
     std::atomic<bool> ready { false };
     int irLength = 0;
     int headBlockSize = 0;
     int tailBlockSize = 0;
+    int firstTailBlockSize = 0;
     int tailInputFill = 0;
     int precalculatedPos = 0;
     SingleConvolver head;
     SingleConvolver tail0;
     SingleConvolver tail;
-    Buffer<float> tailOutput0, tailPrecalculated0;
+    // The first tail's result for the F samples now playing.
+    Buffer<float> tailOutput0;
     Buffer<float> tailOutput, tailPrecalculated;
     Buffer<float> tailInput;
     Buffer<float> backgroundInput;

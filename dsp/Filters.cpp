@@ -77,7 +77,8 @@ void Biquad::updateCoefficients() noexcept
     normalizedFrequency = std::clamp (normalizedFrequency, 4e-8, 0.49999999);
     q = std::clamp (q, 0.1, 10.0);
 
-    const double V = std::pow (10.0, std::abs (gainDb) / 20.0);
+    // Only the peak and shelf responses have a gain; the others skip the pow.
+    const double V = type >= peak ? std::pow (10.0, std::abs (gainDb) / 20.0) : 1.0;
     const double K = std::tan (pi * normalizedFrequency);
     const double K2 = K * K;
     const double KQ = K / q;

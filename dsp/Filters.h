@@ -58,6 +58,18 @@ public:
         return tick (x, channel & 1);
     }
 
+    /** One sample through this filter's state with design's current coefficients,
+        no ramp step: a cascade of equal sections designs (and ramps) only one. */
+    float processSampleWith (const Biquad& design, float x, int channel) noexcept
+    {
+        a0 = design.a0;
+        a1 = design.a1;
+        a2 = design.a2;
+        b1 = design.b1;
+        b2 = design.b2;
+        return tick (x, channel & 1);
+    }
+
     /** In place; the ramps advance once per sample pair. */
     void processStereo (float* left, float* right, int numSamples) noexcept;
 

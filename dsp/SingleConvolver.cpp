@@ -14,6 +14,89 @@ SingleConvolver::SingleConvolver()
 {
 }
 
+namespace
+{
+    // Eight floats handled as one value, loaded and stored without any alignment
+    // demand; the compiler maps it onto whatever vector registers the target has.
+    // Each lane does exactly the scalar arithmetic, in the scalar order, so the
+    // sums do not depend on the vector width or on which clone below runs.
+    // (GCC and Clang let a vector of floats alias the floats it is made of.)
+    typedef float Lanes __attribute__ ((vector_size (32), aligned (4)));
+    constexpr size_t lanes = 8;
+
+    struct ProductSum
+    {
+        const float* aRe; const float* aIm;   // response spectra, segment i at i * stride
+        const float* bRe; const float* bIm;   // input spectra ring
+        const float* startRe; const float* startIm;
+        float* re; float* im;
+        size_t stride, count, firstSlot;
+        int first, last;
+    };
+
+    /** chunks x lanes bins from bin k, summed over segments first .. last with
+        the sums held in registers. */
+    template <int chunks>
+    inline void sumChunk (const ProductSum& p, size_t k) noexcept
+    {
+        Lanes sumRe[chunks], sumIm[chunks];
+
+        for (int c = 0; c < chunks; ++c)
+        {
+            const size_t at = k + static_cast<size_t> (c) * lanes;
+            sumRe[c] = p.startRe != nullptr ? *reinterpret_cast<const Lanes*> (p.startRe + at) : Lanes {};
+            sumIm[c] = p.startIm != nullptr ? *reinterpret_cast<const Lanes*> (p.startIm + at) : Lanes {};
+        }
+
+        size_t slot = p.firstSlot;
+
+        for (int i = p.first; i <= p.last; ++i)
+        {
+            const float* const xr = p.aRe + static_cast<size_t> (i) * p.stride + k;
+            const float* const xi = p.aIm + static_cast<size_t> (i) * p.stride + k;
+            const float* const yr = p.bRe + slot * p.stride + k;
+            const float* const yi = p.bIm + slot * p.stride + k;
+
+            for (int c = 0; c < chunks; ++c)
+            {
+                const size_t o = static_cast<size_t> (c) * lanes;
+                const Lanes xRe = *reinterpret_cast<const Lanes*> (xr + o);
+                const Lanes xIm = *reinterpret_cast<const Lanes*> (xi + o);
+                const Lanes yRe = *reinterpret_cast<const Lanes*> (yr + o);
+                const Lanes yIm = *reinterpret_cast<const Lanes*> (yi + o);
+                sumRe[c] += xRe * yRe - xIm * yIm;
+                sumIm[c] += xRe * yIm + xIm * yRe;
+            }
+
+            if (++slot == p.count)
+                slot = 0;
+        }
+
+        for (int c = 0; c < chunks; ++c)
+        {
+            const size_t at = k + static_cast<size_t> (c) * lanes;
+            *reinterpret_cast<Lanes*> (p.re + at) = sumRe[c];
+            *reinterpret_cast<Lanes*> (p.im + at) = sumIm[c];
+        }
+    }
+
+    // Bins outer, segments inner: the running sums stay in registers instead of
+    // going through memory once per segment. Built twice, for AVX2 and for the
+    // baseline, the loader picking the one the processor runs; neither may use
+    // fused multiply-adds, which would round differently.
+    __attribute__ ((target_clones ("avx2", "default")))
+    void sumAllProducts (const ProductSum& p) noexcept
+    {
+        size_t k = 0;
+
+        for (; k + 2 * lanes <= p.stride; k += 2 * lanes)
+            sumChunk<2> (p, k);
+
+        if (k < p.stride)
+            sumChunk<1> (p, k);
+    }
+}
+
 bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
 {
     for (int attempt = 0; attempt < 15 && resetting.load(); ++attempt)
@@ -28,15 +111,16 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
     // and would then copy a negative length.
     segmentCount = (irLength + blockSize - 1) / blockSize;
     complexSize = static_cast<size_t> (blockSize) + 1;
+    stride = (complexSize + lanes - 1) / lanes * lanes;
 
     fft->init (static_cast<size_t> (segmentSize));
     fftBuffer.resize (static_cast<size_t> (segmentSize));
 
-    segments.clear();
-    irSegments.clear();
-
-    for (int i = 0; i < segmentCount; ++i)
-        segments.push_back (std::make_unique<SplitComplex> (complexSize));
+    const size_t total = stride * static_cast<size_t> (segmentCount);
+    inputRe.resize (total);
+    inputIm.resize (total);
+    irRe.resize (total);
+    irIm.resize (total);
 
     for (int i = 0; i < segmentCount; ++i)
     {
@@ -44,17 +128,14 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
         fftBuffer.clear();
         std::memcpy (fftBuffer.get(), ir + static_cast<size_t> (blockSize) * static_cast<size_t> (i), sizeof (float) * static_cast<size_t> (n));
 
-        auto spectrum = std::make_unique<SplitComplex> (complexSize);
-        fft->fft (fftBuffer.get(), spectrum->re.get(), spectrum->im.get());
-        irSegments.push_back (std::move (spectrum));
+        const size_t offset = stride * static_cast<size_t> (i);
+        fft->fft (fftBuffer.get(), irRe.get() + offset, irIm.get() + offset);
     }
 
-    preMultiplied.size = complexSize;
-    preMultiplied.re.resize (complexSize);
-    preMultiplied.im.resize (complexSize);
-    conv.size = complexSize;
-    conv.re.resize (complexSize);
-    conv.im.resize (complexSize);
+    preMultipliedRe.resize (stride);
+    preMultipliedIm.resize (stride);
+    convRe.resize (stride);
+    convIm.resize (stride);
     overlap.resize (static_cast<size_t> (blockSize));
     inputBuffer.resize (static_cast<size_t> (blockSize));
     fftBuffer.clear();
@@ -65,21 +146,14 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
     return true;
 }
 
-void SingleConvolver::multiplyAdd (SplitComplex& acc, const SplitComplex& a, const SplitComplex& b) noexcept
+void SingleConvolver::sumProducts (const float* startRe, const float* startIm,
+                                   float* re, float* im, int first, int last) const noexcept
 {
-    float* __restrict accRe = acc.re.get();
-    float* __restrict accIm = acc.im.get();
-    const float* __restrict aRe = a.re.get();
-    const float* __restrict aIm = a.im.get();
-    const float* __restrict bRe = b.re.get();
-    const float* __restrict bIm = b.im.get();
-    const size_t n = acc.size;
-
-    for (size_t k = 0; k < n; ++k)
-    {
-        accRe[k] += aRe[k] * bRe[k] - aIm[k] * bIm[k];
-        accIm[k] += aRe[k] * bIm[k] + aIm[k] * bRe[k];
-    }
+    const size_t count = static_cast<size_t> (segmentCount);
+    const ProductSum p { irRe.get(), irIm.get(), inputRe.get(), inputIm.get(), startRe, startIm, re, im,
+                         stride, count, (static_cast<size_t> (current) + static_cast<size_t> (first)) % count,
+                         first, last };
+    sumAllProducts (p);
 }
 
 void SingleConvolver::process (const float* input, float* output, int numSamples) noexcept
@@ -102,25 +176,17 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
         std::memcpy (inputBuffer.get() + pos, input + processed, sizeof (float) * static_cast<size_t> (n));
         std::memcpy (buffer, inputBuffer.get(), bytesPerBlock);
         std::memset (buffer + blockSize, 0, bytesPerBlock);
-        auto& newest = *segments[static_cast<size_t> (current)];
-        fft->fft (buffer, newest.re.get(), newest.im.get());
+        const size_t newest = stride * static_cast<size_t> (current);
+        fft->fft (buffer, inputRe.get() + newest, inputIm.get() + newest);
 
         // The older segments do not change within a block: their products are
         // summed once, when the block starts.
         if (wasEmpty)
-        {
-            preMultiplied.clear();
+            sumProducts (nullptr, nullptr, preMultipliedRe.get(), preMultipliedIm.get(), 1, segmentCount - 1);
 
-            for (int i = 1; i < segmentCount; ++i)
-                multiplyAdd (preMultiplied, *irSegments[static_cast<size_t> (i)],
-                             *segments[static_cast<size_t> ((current + i) % segmentCount)]);
-        }
+        sumProducts (preMultipliedRe.get(), preMultipliedIm.get(), convRe.get(), convIm.get(), 0, 0);
 
-        std::memcpy (conv.re.get(), preMultiplied.re.get(), sizeof (float) * complexSize);
-        std::memcpy (conv.im.get(), preMultiplied.im.get(), sizeof (float) * complexSize);
-        multiplyAdd (conv, newest, *irSegments[0]);
-
-        fft->ifft (buffer, conv.re.get(), conv.im.get());
+        fft->ifft (buffer, convRe.get(), convIm.get());
 
         const float* const previous = overlap.get();
 
@@ -146,14 +212,16 @@ void SingleConvolver::reset() noexcept
     const bool wasReady = ready.exchange (false);
     resetting.store (true);
 
-    for (auto& segment : segments)
-        segment->clear();
+    inputRe.clear();
+    inputIm.clear();
 
     fftBuffer.clear();
     overlap.clear();
     inputBuffer.clear();
-    preMultiplied.clear();
-    conv.clear();
+    preMultipliedRe.clear();
+    preMultipliedIm.clear();
+    convRe.clear();
+    convIm.clear();
     current = 0;
     inputFill = 0;
 

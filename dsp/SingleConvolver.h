@@ -39,16 +39,10 @@ public:
     int getSegmentCount() const noexcept { return segmentCount; }
 
 private:
-    struct SplitComplex
-    {
-        explicit SplitComplex (size_t n) : size (n), re (n), im (n) {}
-        void clear() noexcept { re.clear(); im.clear(); }
-
-        size_t size = 0;
-        Buffer<float> re, im;
-    };
-
-    static void multiplyAdd (SplitComplex& acc, const SplitComplex& a, const SplitComplex& b) noexcept;
+    /** For every bin: start (zero when null) plus the products of the response
+        segments first .. last with the input spectra they meet, into re and im. */
+    void sumProducts (const float* startRe, const float* startIm,
+                      float* re, float* im, int first, int last) const noexcept;
 
     std::atomic<bool> ready { false };
     // Set while reset runs, so that an init on another thread waits for it.
@@ -59,10 +53,15 @@ private:
     size_t complexSize = 0;
     int current = 0;
     int inputFill = 0;
-    std::vector<std::unique_ptr<SplitComplex>> segments;
-    std::vector<std::unique_ptr<SplitComplex>> irSegments;
-    SplitComplex preMultiplied { 0 };
-    SplitComplex conv { 0 };
+    // Spectra of segmentCount segments, each `stride` floats apart (complexSize
+    // rounded up to whole vectors; the padding stays zero), in one array each so
+    // that the sums stream through memory. The input spectra form a ring: the
+    // newest is at `current`, older ones follow it.
+    size_t stride = 0;
+    Buffer<float> inputRe, inputIm;
+    Buffer<float> irRe, irIm;
+    Buffer<float> preMultipliedRe, preMultipliedIm;
+    Buffer<float> convRe, convIm;
     Buffer<float> fftBuffer;
     Buffer<float> overlap;
     Buffer<float> inputBuffer;

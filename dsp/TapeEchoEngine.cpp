@@ -358,12 +358,11 @@ void TapeEchoEngine::processSample (float* inLeft, float* inRight, float* outLef
     const auto ti = (size_t) tableIndex (tapeType);
 
     // Tone low-pass: brighter with shorter head times, brighter still without head 1.
-    const double s = speedFilter.process (speedValue);
+    const double s = speedFilter.processSettling (speedValue);
     const float toneCutoff = (float) lowpassTable[ti] + (float) s * 11250.0f + (headEnabled[0] ? 0.0f : 1500.0f);
 
-    for (auto& f : toneLowpass)
-        f.setFrequency (toneCutoff);
-
+    // The two sections are equal: the second one ramps and designs, the first takes its coefficients.
+    toneLowpass[1].setFrequency (toneCutoff);
     noiseFilter.setFrequency (noiseCutoff);
 
     // Hiss, optionally following the input level.
@@ -396,7 +395,7 @@ void TapeEchoEngine::processSample (float* inLeft, float* inRight, float* outLef
     auto record = [this, level] (float x, int channel) noexcept
     {
         const float shaped = toneHighpass.processSample (saturate (x), channel);
-        const float toned = toneLowpass[0].processSample (toneLowpass[1].processSample (shaped, channel), channel) * level;
+        const float toned = toneLowpass[0].processSampleWith (toneLowpass[1], toneLowpass[1].processSample (shaped, channel), channel) * level;
         return highCut.processSample (lowCut.processSample (toned, channel), channel);
     };
 

@@ -117,6 +117,18 @@ private:
         }
 
         double process (double x) noexcept { return state = b * x + a * state; }
+
+        /** As process, but lands exactly on a constant input once within 1e-9 of
+            it, so that what follows the glide sees it end and stops recomputing. */
+        double processSettling (double x) noexcept
+        {
+            process (x);
+
+            if (std::abs (state - x) < 1.0e-9)
+                state = x;
+
+            return state;
+        }
     };
 
     static int tableIndex (int type) noexcept { return juce::jlimit (0, 2, type); }

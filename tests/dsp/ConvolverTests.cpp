@@ -132,10 +132,10 @@ struct ConvolutionCase
     int burstLength;   // 0: dense noise
 };
 
-// Around every stage boundary: head only (L <= T), head and first tail
-// (T < L <= 2T), all three (L > 2T); H = T; H = 1; and the 43,797-sample
-// response with H = 256 and T = 8192 (head 0..8191, first tail 8192..16383,
-// long tail 16384 onward).
+// Around every stage boundary: head only (L <= F), head and first tail
+// (F < L <= 2T), all three (L > 2T), with F = T (small T) and F < T; H = T;
+// H = 1; and the 43,797-sample response with H = 256 and T = 8192 (head
+// 0..1023, first tail 1024..16383, long tail 16384 onward).
 const ConvolutionCase convolutionCases[] = {
     { 64, 512, 1, 3000, 0 },
     { 64, 512, 300, 3000, 0 },
@@ -148,6 +148,9 @@ const ConvolutionCase convolutionCases[] = {
     { 1, 16, 200, 1500, 0 },
     { 512, 1024, 4100, 12000, 0 },
     { 256, 8192, 43797, 80000, 700 },
+    { 64, 8192, 1024, 3000, 0 },
+    { 64, 8192, 1025, 3000, 0 },
+    { 64, 8192, 20000, 40000, 500 },
 };
 } // namespace
 
@@ -172,7 +175,9 @@ TEST (Convolver, EqualsDirectConvolutionForAnyBlockSchedule)
         wendle::Convolver threaded;
         ASSERT_TRUE (threaded.init (c.head, c.tail, ir.data(), c.irLength));
         ASSERT_TRUE (threaded.isReady());
-        EXPECT_EQ (threaded.usesFirstTail(), c.irLength > c.tail);
+        const int F = std::min (c.tail, std::max (c.head, 1024));
+        EXPECT_EQ (threaded.getFirstTailBlockSize(), F);
+        EXPECT_EQ (threaded.usesFirstTail(), c.irLength > F);
         EXPECT_EQ (threaded.usesLongTail(), c.irLength > 2 * c.tail);
 
         const auto measured = compare (runConvolver (threaded, x, blocks), ref);
