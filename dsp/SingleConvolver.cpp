@@ -16,12 +16,16 @@ SingleConvolver::SingleConvolver()
 
 namespace
 {
+   #if defined (__GNUC__)
     // Eight floats handled as one value, loaded and stored without any alignment
     // demand; the compiler maps it onto whatever vector registers the target has.
     // Each lane does exactly the scalar arithmetic, in the scalar order, so the
     // sums do not depend on the vector width or on which clone below runs.
     // (GCC and Clang let a vector of floats alias the floats it is made of.)
     typedef float Lanes __attribute__ ((vector_size (32), aligned (4)));
+   #endif
+
+    // Spectra rows are padded to whole vectors of this many bins.
     constexpr size_t lanes = 8;
 
     struct ProductSum
@@ -33,6 +37,14 @@ namespace
         size_t stride, count, firstSlot;
         int first, last;
     };
+
+   #if defined (__GNUC__)
+    // Function clones need the ELF loader's resolver and an x86 target.
+    #if defined (__ELF__) && defined (__x86_64__)
+     #define TARSEL2_PRODUCT_CLONES __attribute__ ((target_clones ("avx2", "default")))
+    #else
+     #define TARSEL2_PRODUCT_CLONES
+    #endif
 
     /** chunks x lanes bins from bin k, summed over segments first .. last with
         the sums held in registers. */
@@ -84,7 +96,7 @@ namespace
     // going through memory once per segment. Built twice, for AVX2 and for the
     // baseline, the loader picking the one the processor runs; neither may use
     // fused multiply-adds, which would round differently.
-    __attribute__ ((target_clones ("avx2", "default")))
+    TARSEL2_PRODUCT_CLONES
     void sumAllProducts (const ProductSum& p) noexcept
     {
         size_t k = 0;
@@ -95,6 +107,32 @@ namespace
         if (k < p.stride)
             sumChunk<1> (p, k);
     }
+   #else
+    // Compilers without vector extensions: the same sums, bin by bin, in the same order.
+    void sumAllProducts (const ProductSum& p) noexcept
+    {
+        for (size_t k = 0; k < p.stride; ++k)
+        {
+            float sumRe = p.startRe != nullptr ? p.startRe[k] : 0.0f;
+            float sumIm = p.startIm != nullptr ? p.startIm[k] : 0.0f;
+            size_t slot = p.firstSlot;
+
+            for (int i = p.first; i <= p.last; ++i)
+            {
+                const size_t at = static_cast<size_t> (i) * p.stride + k;
+                const size_t in = slot * p.stride + k;
+                sumRe += p.aRe[at] * p.bRe[in] - p.aIm[at] * p.bIm[in];
+                sumIm += p.aRe[at] * p.bIm[in] + p.aIm[at] * p.bRe[in];
+
+                if (++slot == p.count)
+                    slot = 0;
+            }
+
+            p.re[k] = sumRe;
+            p.im[k] = sumIm;
+        }
+    }
+   #endif
 }
 
 bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
