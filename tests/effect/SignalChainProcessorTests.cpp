@@ -16,17 +16,6 @@ using tarsel2host::signals::measure;
 
 namespace
 {
-void echoOnly (Tarsel2& p)
-{
-    silenceTheTape (p);
-    setMode (p, 0);
-    set (p, "Intensity", 0.0f);
-    set (p, "Wet Only", 1.0f);
-    set (p, "Echo Volume", 1.0f);
-    set (p, "Reverb Volume", 0.0f);
-    set (p, "HiCut", 1.0f);
-    set (p, "PreAmp", 0.0f);
-}
 
 /** Arrival of the first echo of an impulse sent after a short pre-roll, in samples after the impulse. */
 int echoArrival (Tarsel2& p, double rate, double expectedSeconds)

@@ -26,19 +26,6 @@ double headTime (int head, float v)
     return minimum[head] + (maximum[head] - minimum[head]) * (1.0 - v);
 }
 
-/** Only the echo: no dry signal, no feedback, no reverb, a flat record path. */
-void echoOnly (juce::AudioProcessor& p, int mode)
-{
-    silenceTheTape (p);
-    setMode (p, mode);
-    set (p, "Intensity", 0.0f);
-    set (p, "Wet Only", 1.0f);
-    set (p, "Echo Volume", 1.0f);
-    set (p, "Reverb Volume", 0.0f);
-    set (p, "HiCut", 1.0f);
-    set (p, "PreAmp", 0.0f);
-}
-
 juce::AudioBuffer<float> impulseAfter (int preRoll, int length)
 {
     return tarsel2host::signals::impulse (2, preRoll + length, preRoll, 0.5f);

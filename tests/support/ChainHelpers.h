@@ -55,6 +55,20 @@ inline void silenceTheTape (juce::AudioProcessor& p)
     set (p, "Rate Ballistic", 0.0f);
 }
 
+/** Only the echo of one Mode: no dry signal, no feedback, no reverb, a flat
+    record path, and the tape silenced. */
+inline void echoOnly (juce::AudioProcessor& p, int mode = 0)
+{
+    silenceTheTape (p);
+    setMode (p, mode);
+    set (p, "Intensity", 0.0f);
+    set (p, "Wet Only", 1.0f);
+    set (p, "Echo Volume", 1.0f);
+    set (p, "Reverb Volume", 0.0f);
+    set (p, "HiCut", 1.0f);
+    set (p, "PreAmp", 0.0f);
+}
+
 /** Processes a whole buffer in blocks, under the callback lock as a wrapper does. */
 inline void processInBlocks (juce::AudioProcessor& p, juce::AudioBuffer<float>& buffer, int block)
 {

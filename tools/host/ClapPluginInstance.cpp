@@ -475,6 +475,20 @@ void ClapPluginInstance::queueRawParameterEvent (uint32_t time, clap_id id, doub
         pendingEvents.push_back (event);
 }
 
+clap_input_events_t ClapPluginInstance::blockEventList() noexcept
+{
+    clap_input_events_t list {};
+    list.ctx = this;
+    list.size = [] (const clap_input_events_t* l)
+    { return static_cast<uint32_t> (static_cast<ClapPluginInstance*> (l->ctx)->blockEvents.size()); };
+    list.get = [] (const clap_input_events_t* l, uint32_t index) -> const clap_event_header_t*
+    {
+        auto& events = static_cast<ClapPluginInstance*> (l->ctx)->blockEvents;
+        return index < events.size() ? &events[index].header : nullptr;
+    };
+    return list;
+}
+
 void ClapPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const int numIn = getTotalNumInputChannels();
@@ -520,15 +534,7 @@ void ClapPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     out.data32 = outputs;
     out.channel_count = static_cast<uint32_t> (numOut);
 
-    clap_input_events_t inEvents {};
-    inEvents.ctx = this;
-    inEvents.size = [] (const clap_input_events_t* list)
-    { return static_cast<uint32_t> (static_cast<ClapPluginInstance*> (list->ctx)->blockEvents.size()); };
-    inEvents.get = [] (const clap_input_events_t* list, uint32_t index) -> const clap_event_header_t*
-    {
-        auto& events = static_cast<ClapPluginInstance*> (list->ctx)->blockEvents;
-        return index < events.size() ? &events[index].header : nullptr;
-    };
+    const auto inEvents = blockEventList();
 
     clap_output_events_t outEvents {};
     outEvents.ctx = this;
@@ -579,15 +585,7 @@ void ClapPluginInstance::flushPendingEvents()
         pendingEvents.clear();
     }
 
-    clap_input_events_t inEvents {};
-    inEvents.ctx = this;
-    inEvents.size = [] (const clap_input_events_t* list)
-    { return static_cast<uint32_t> (static_cast<ClapPluginInstance*> (list->ctx)->blockEvents.size()); };
-    inEvents.get = [] (const clap_input_events_t* list, uint32_t index) -> const clap_event_header_t*
-    {
-        auto& events = static_cast<ClapPluginInstance*> (list->ctx)->blockEvents;
-        return index < events.size() ? &events[index].header : nullptr;
-    };
+    const auto inEvents = blockEventList();
 
     clap_output_events_t outEvents {};
     outEvents.ctx = this;

@@ -143,6 +143,9 @@ private:
     std::vector<clap_event_param_value_t> blockEvents;
     juce::AudioBuffer<float> inputCopy;
 
+    /** The host's input event list over blockEvents, for process and flush. */
+    clap_input_events_t blockEventList() noexcept;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClapPluginInstance)
 };
 
