@@ -39,17 +39,10 @@ namespace
     };
 
    #if defined (__GNUC__)
-    // Function clones need the ELF loader's resolver and an x86 target.
-    #if defined (__ELF__) && defined (__x86_64__)
-     #define TARSEL2_PRODUCT_CLONES __attribute__ ((target_clones ("avx2", "default")))
-    #else
-     #define TARSEL2_PRODUCT_CLONES
-    #endif
-
     /** chunks x lanes bins from bin k, summed over segments first .. last with
         the sums held in registers. */
     template <int chunks>
-    inline void sumChunk (const ProductSum& p, size_t k) noexcept
+    __attribute__ ((always_inline)) inline void sumChunk (const ProductSum& p, size_t k) noexcept
     {
         Lanes sumRe[chunks], sumIm[chunks];
 
@@ -93,11 +86,8 @@ namespace
     }
 
     // Bins outer, segments inner: the running sums stay in registers instead of
-    // going through memory once per segment. Built twice, for AVX2 and for the
-    // baseline, the loader picking the one the processor runs; neither may use
-    // fused multiply-adds, which would round differently.
-    TARSEL2_PRODUCT_CLONES
-    void sumAllProducts (const ProductSum& p) noexcept
+    // going through memory once per segment.
+    __attribute__ ((always_inline)) inline void sumAllProductsBody (const ProductSum& p) noexcept
     {
         size_t k = 0;
 
@@ -106,6 +96,26 @@ namespace
 
         if (k < p.stride)
             sumChunk<1> (p, k);
+    }
+
+    void sumAllProductsBaseline (const ProductSum& p) noexcept { sumAllProductsBody (p); }
+
+    #if defined (__x86_64__)
+    // The same code built for AVX2, chosen at run time where the processor has
+    // it. Picked by a plain check rather than by the loader (ifunc), whose
+    // resolvers run before sanitizer runtimes exist. AVX2 alone brings no fused
+    // multiply-adds, which would round differently.
+    __attribute__ ((target ("avx2"))) void sumAllProductsAvx2 (const ProductSum& p) noexcept { sumAllProductsBody (p); }
+    #endif
+
+    void sumAllProducts (const ProductSum& p) noexcept
+    {
+       #if defined (__x86_64__)
+        if (__builtin_cpu_supports ("avx2"))
+            return sumAllProductsAvx2 (p);
+       #endif
+
+        sumAllProductsBaseline (p);
     }
    #else
     // Compilers without vector extensions: the same sums, bin by bin, in the same order.
