@@ -16,6 +16,9 @@ packages=(
     ardour qtractor
     # headless GUI tests, sound checks; python3 and oggenc regenerate the embedded sounds
     xvfb xauth sox vorbis-tools python3
+    # tests: the art generator's reproducibility check draws with cairo and reads
+    # glyph outlines with fonttools
+    python3-cairo python3-fonttools
 )
 
 missing=()
