@@ -246,9 +246,16 @@ TEST (EditorResources, EveryBitmapHasItsSizeFramesAndTransparency)
         // Every frame of a strip that shows a value must look different from
         // its neighbour, or the control would seem stuck.
         if (c.frames > 1 && c.alpha != Alpha::invisible)
+        {
+            int same = 0, first = -1;
+
             for (int i = 1; i < c.frames; ++i)
-                EXPECT_FALSE (sameFrames (frame (image, c.frameHeight, i - 1), frame (image, c.frameHeight, i)))
-                    << "frames " << i - 1 << " and " << i << " are the same";
+                if (sameFrames (frame (image, c.frameHeight, i - 1), frame (image, c.frameHeight, i)))
+                    if (same++ == 0)
+                        first = i;
+
+            EXPECT_EQ (same, 0) << "frame " << first << " looks like the one before it";
+        }
     }
 }
 
@@ -331,9 +338,32 @@ TEST (EditorResources, EveryDrawingParsesInsideItsViewBoxInRecolourableBlack)
         EXPECT_TRUE (juce::Rectangle<float> (0.0f, 0.0f, c.viewWidth, c.viewHeight).contains (bounds))
             << bounds.toString();
 
-        // Users recolour the drawings by replacing black.
-        EXPECT_TRUE (drawable->replaceColour (juce::Colours::black, juce::Colours::red));
-        EXPECT_FALSE (drawable->replaceColour (juce::Colours::black, juce::Colours::red)) << "a part is not black";
+        // Users recolour the drawings by replacing black: with black made red,
+        // every pixel drawn must come out red.
+        drawable->replaceColour (juce::Colours::black, juce::Colours::red);
+        juce::Image image (juce::Image::ARGB, 128, 128, true);
+        {
+            juce::Graphics g (image);
+            drawable->drawWithin (g, image.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+        }
+
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        int drawn = 0, notRed = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto colour = pixels.getPixelColour (x, y);
+
+                if (colour.getAlpha() > 0)
+                {
+                    ++drawn;
+                    notRed += (colour.getGreen() > 8 || colour.getBlue() > 8) ? 1 : 0;
+                }
+            }
+
+        EXPECT_GT (drawn, 128 * 128 / 10);
+        EXPECT_EQ (notRed, 0) << "a part is not black";
     }
 }
 
