@@ -321,6 +321,45 @@ TEST (EditorResources, TheLampRisesFromDarkToFullGlow)
                1.6 * meanBrightness (frame (strip, c.frameHeight, 0)));
 }
 
+TEST (EditorResources, TheBackgroundIsDarkUnderLightLabelsAndLightUnderDarkOnes)
+{
+    // The panel prints its labels over the background in two colour families:
+    // light grey and orange on the black plates, near black and brown on the
+    // light ones (and the logo and name on the top bar). Each point is the
+    // middle of such a label, in the panel's 1000 x 630 design pixels.
+    struct Probe
+    {
+        const char* label;
+        int x, y;
+        bool lightLabel;
+    };
+
+    const Probe probes[] = {
+        { "PEAK LEVEL", 74, 188, true },   { "MODE SELECTOR", 372, 134, true }, { "REVERB ONLY", 372, 325, true },
+        { "INPUT", 94, 250, true },        { "BASS", 548, 130, true },          { "SHORT", 737, 159, true },
+        { "REVERB VOLUME", 893, 130, true }, { "REPEAT RATE", 548, 250, true }, { "HEAD 1 (mixer)", 108, 516, true },
+        { "LOW CUT", 534, 532, true },     { "V.SPEED", 907, 532, true },
+        { "logo", 57, 62, false },         { "product name", 150, 63, false },  { "SEND", 75, 371, false },
+        { "ENVELOPE", 415, 371, false },   { "HEAD 2", 580, 371, false },       { "MIX", 917, 371, false },
+        { "OVERSAMPLE", 88, 443, false },  { "STEREO", 591, 443, false },       { "TOUCH", 779, 443, false },
+        { "OLD", 935, 489, false },
+    };
+
+    const auto background = load (BinaryData::bg_2_png, BinaryData::bg_2_pngSize);
+    ASSERT_TRUE (background.isValid());
+
+    for (const auto& p : probes)
+        for (int dx : { -12, 0, 12 })
+        {
+            const auto brightness = background.getPixelAt (2 * (p.x + dx), 2 * p.y).getPerceivedBrightness();
+
+            if (p.lightLabel)
+                EXPECT_LT (brightness, 0.35f) << p.label;
+            else
+                EXPECT_GT (brightness, 0.6f) << p.label;
+        }
+}
+
 TEST (EditorResources, EveryDrawingParsesInsideItsViewBoxInRecolourableBlack)
 {
     for (const auto& c : drawings)

@@ -146,6 +146,8 @@ SELECTOR_XY = (313, 178)
 SELECTOR_SIZE = 118
 SELECTOR_CENTRE = (SELECTOR_XY[0] + SELECTOR_SIZE / 2, SELECTOR_XY[1] + SELECTOR_SIZE / 2)
 OVERSAMPLING_BOX = (50, 461, 79, 25)
+METER_BOX = (105, 123, 160, 95)
+READOUT_BOX = (476, 379, 208, 44)
 SQUARE_BUTTON_X_IN_BOX = 56          # the square key covers the display from here on
 
 # The plates, top to bottom: the dark ones sit under the light labels, the light
@@ -511,6 +513,19 @@ def mode_legends(ctx):
             ctx.fill()
 
 
+def drop_shadow(ctx, box, radius, depth, alpha):
+    """A soft shadow under a part that stands off the plate (the meter, the
+    readout): rounded rectangles, each a little larger and fainter."""
+    x, y, w, h = box
+    steps = 8
+    for i in range(steps, 0, -1):
+        grow = depth * i / steps
+        rounded_rect(ctx, x - grow * 0.5 + depth * 0.35, y - grow * 0.5 + depth * 0.55,
+                     w + grow, h + grow, radius + grow * 0.5)
+        set_colour(ctx, 0x000000, alpha / steps)
+        ctx.fill()
+
+
 def draw_background(ctx):
     # chassis
     ctx.set_source(linear(0, 0, 0, PANEL_H, [(0, 0x1A1B1C, 1), (1, 0x0C0D0E, 1)]))
@@ -538,6 +553,8 @@ def draw_background(ctx):
     group_frame(ctx, 733, 108, 952, 238, "REVERB", REVERB_ORANGE, 0.55)
     group_frame(ctx, 493, 241, 952, 352, "", PRINT_LIGHT, 0.35)
     mode_legends(ctx)
+    drop_shadow(ctx, METER_BOX, 5, 5.0, 0.55)
+    drop_shadow(ctx, READOUT_BOX, 4, 4.0, 0.45)
 
     # the oversampling display's bezel
     x, y, w, h = OVERSAMPLING_BOX
