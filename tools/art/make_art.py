@@ -461,28 +461,32 @@ def printed_caption(ctx, text, cx, cy, size, colour, tracking=0.16, knockout_fro
     ctx.fill()
 
 
-def group_frame(ctx, x0, y0, x1, y1, caption, colour, alpha, size=8.5):
-    """A printed frame line round a group of controls, open at the top for its caption."""
+def group_frame(ctx, x0, y0, x1, y1, captions=(), dividers=(), colour=PRINT_LIGHT, alpha=0.35, size=8.5):
+    """A printed frame line round a group of controls, with dividing lines
+    inside it; each caption (centre x, text, colour) sits in a gap of the top line."""
     bold = face("bold")
-    gap = bold.width(caption, size, 0.16) / 2.0 + 6 if caption else 0.0
-    cx = (x0 + x1) / 2.0
-    r = 5.0
+    gaps = []
+    for cx, text, _ in captions:
+        half = bold.width(text, size, 0.16) / 2.0 + 6.0
+        gaps.append((cx - half, y0 - 6.0, 2.0 * half, 12.0))
+    ctx.save()
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.rectangle(0, 0, PANEL_W, PANEL_H)
+    for g in gaps:
+        ctx.rectangle(*g)
+    ctx.clip()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
     ctx.set_line_width(1.0)
     set_colour(ctx, colour, alpha)
-    ctx.new_path()
-    ctx.move_to(cx - gap, y0 + 0.5)
-    ctx.line_to(x0 + r, y0 + 0.5)
-    ctx.arc_negative(x0 + r + 0.5, y0 + r + 0.5, r, -math.pi / 2, -math.pi)
-    ctx.line_to(x0 + 0.5, y1 - r)
-    ctx.arc_negative(x0 + r + 0.5, y1 - r - 0.5, r, math.pi, math.pi / 2)
-    ctx.line_to(x1 - r, y1 - 0.5)
-    ctx.arc_negative(x1 - r - 0.5, y1 - r - 0.5, r, math.pi / 2, 0)
-    ctx.line_to(x1 - 0.5, y0 + r)
-    ctx.arc_negative(x1 - r - 0.5, y0 + r + 0.5, r, 0, -math.pi / 2)
-    ctx.line_to(cx + gap, y0 + 0.5)
+    rounded_rect(ctx, x0 + 0.5, y0 + 0.5, x1 - x0 - 1.0, y1 - y0 - 1.0, 5.0)
     ctx.stroke()
-    if caption:
-        printed_caption(ctx, caption, cx, y0 + 0.5, size, colour)
+    for (ax, ay, bx, by) in dividers:
+        ctx.move_to(ax + 0.5, ay + 0.5)
+        ctx.line_to(bx + 0.5, by + 0.5)
+        ctx.stroke()
+    ctx.restore()
+    for cx, text, text_colour in captions:
+        printed_caption(ctx, text, cx, y0 + 0.5, size, text_colour)
 
 
 def mode_legends(ctx):
@@ -548,10 +552,11 @@ def draw_background(ctx):
                 screw(ctx, x, y, 3.6, rnd.uniform(0, math.pi))
 
     # upper plate: groups and the selector's legends
-    group_frame(ctx, 30, 108, 272, 352, "LEVEL", PRINT_LIGHT, 0.35)
-    group_frame(ctx, 493, 108, 727, 238, "ECHO TONE", PRINT_LIGHT, 0.35)
-    group_frame(ctx, 733, 108, 952, 238, "REVERB", REVERB_ORANGE, 0.55)
-    group_frame(ctx, 493, 241, 952, 352, "", PRINT_LIGHT, 0.35)
+    group_frame(ctx, 30, 108, 272, 352, [(151, "GAIN", PRINT_LIGHT)])
+    # the echo's tone and the reverb above, the tape echo itself below
+    group_frame(ctx, 493, 108, 952, 352,
+                [(611, "ECHO TONE", PRINT_LIGHT), (842, "REVERB", REVERB_ORANGE)],
+                [(493, 239, 951, 239), (729, 108, 729, 239)])
     mode_legends(ctx)
     drop_shadow(ctx, METER_BOX, 5, 5.0, 0.55)
     drop_shadow(ctx, READOUT_BOX, 4, 4.0, 0.45)
@@ -905,10 +910,7 @@ def meter_face():
         ctx.stroke()
     # legend
     set_colour(ctx, 0x1B1308)
-    bold.centred_caps(ctx, "dB", w / 2, 58.0, 9.0, 0.05)
-    ctx.fill()
-    set_colour(ctx, 0x1B1308, 0.75)
-    face("regular").centred_caps(ctx, "LEVEL", w / 2, 69.0, 6.0, 0.3)
+    bold.centred_caps(ctx, "dB", w / 2, 62.0, 9.5, 0.05)
     ctx.fill()
     ctx.restore()
     return surface
