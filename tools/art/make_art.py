@@ -32,10 +32,12 @@ bg_2.png (2000 x 1260, opaque)
     black), the black upper control plate (light labels, orange reverb labels),
     the light middle plate (near-black and brown switch labels) and the black
     bottom plate of the head mixer and the tape controls. It prints what no
-    code draws: the group lines and captions, the twelve legends around the
-    mode selector (one tick and one legend for each of its click areas; the
-    twelfth, straight down, is the "REVERB ONLY" label that code prints) and
-    the bezel of the oversampling display. It never draws a knob or a switch.
+    code draws: the group lines and captions, the legends round the mode
+    selector (one at each of its click areas, naming the heads of that Mode,
+    "+REV" in the reverb's orange where the Mode adds the reverb; the twelfth
+    position, straight down, is the "REVERB ONLY" label that code prints), the
+    bezel of the oversampling display and the shadows of the meter and the
+    heads readout. It never draws a knob or a switch, nor a label of the panel.
 main_knob.png (170 x 21930, 129 frames), small_knob_dark.png, small_knob_light.png (94 x 12126, 129 frames)
     A black knurled skirt under a spun-aluminium cap, with a cream pointer on
     the skirt and an engraved line on the cap; the sweep runs from -135 to
@@ -48,9 +50,10 @@ main_knob_shadow.png, small_knob_shadow.png, selector_shadow.png
     A soft shadow of the knob's body, cast down and right; the widget places
     it behind the knob at the same bounds.
 selector1.png (236 x 2832, 12 frames)
-    The mode selector: a large fluted knob whose frame i points at 210 + 30 i
-    degrees clockwise from straight up, the angles of the twelve click areas,
-    with twelve ticks round it at the same angles.
+    The mode selector: a large fluted knob with a pointer bar whose frame i
+    points at 210 + 30 i degrees clockwise from straight up, the angles of the
+    twelve click areas, with twelve ticks round it at the same angles (orange
+    for the Modes with reverb).
 meter1.png (320 x 9500, 50 frames)
     A needle meter behind glass in a black bezel, lit from behind in warm
     amber with a red zone, so that the grey copy the editor shows while
@@ -75,7 +78,10 @@ Four on/off pairs, each a normal ("off") and a down ("on") picture:
     switch1_off/on.png    (86 x 46)  the two-position slide switches (reverb decay, type)
     switch2_off/on.png    (116 x 90) the lever switches of the middle plate
     "off" is the handle or lever to the left, or the key released; "on" to the
-    right, or pressed.
+    right, or pressed. The names follow what each pair is: "button" the push
+    buttons, "oversample" the key that belongs to the oversampling display,
+    and of the two switches "switch1" the slide switch the panel builds first
+    (reverb decay and type) and "switch2" the lever switches after it.
 transparent53x22.png (53 x 7920, 360 frames, 1 bit per pixel)
     Nothing at all: every pixel transparent. The head panels use it as an
     invisible drag area.
@@ -93,7 +99,6 @@ import hashlib
 import math
 import os
 import random
-import shutil
 import struct
 import sys
 import tempfile
@@ -428,7 +433,7 @@ def brushed(ctx, x0, y0, x1, y1, base, strength, seed):
 
 
 def plate(ctx, box, colour, brushed_strength, seed, light):
-    """One plate of the faceplate with bevelled edges; returns its inner box."""
+    """One plate of the faceplate, brushed, with bevelled edges."""
     x0, y0, x1, y1 = box
     ctx.save()
     rounded_rect(ctx, x0, y0, x1 - x0, y1 - y0, 4)
@@ -453,8 +458,8 @@ def plate(ctx, box, colour, brushed_strength, seed, light):
     ctx.stroke()
 
 
-def printed_caption(ctx, text, cx, cy, size, colour, tracking=0.16, knockout_from=None):
-    """A printed caption; with knockout_from the line under it is interrupted."""
+def printed_caption(ctx, text, cx, cy, size, colour, tracking=0.16):
+    """A caption printed in bold capitals, centred on (cx, cy)."""
     bold = face("bold")
     set_colour(ctx, colour)
     bold.centred_caps(ctx, text, cx, cy, size, tracking)
