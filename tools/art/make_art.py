@@ -152,6 +152,8 @@ SELECTOR_SIZE = 118
 SELECTOR_CENTRE = (SELECTOR_XY[0] + SELECTOR_SIZE / 2, SELECTOR_XY[1] + SELECTOR_SIZE / 2)
 OVERSAMPLING_BOX = (50, 461, 79, 25)
 METER_BOX = (105, 123, 160, 95)
+PRESET_FRAME = (329, 46, 322, 29)    # the top bar's two framed boxes, drawn by code
+RIGHT_FRAME = (862, 46, 92, 29)
 READOUT_BOX = (476, 379, 208, 44)
 SQUARE_BUTTON_X_IN_BOX = 56          # the square key covers the display from here on
 
@@ -535,6 +537,17 @@ def drop_shadow(ctx, box, radius, depth, alpha):
         ctx.fill()
 
 
+def inset_bevel(ctx, box, radius):
+    """The lip of a recess cut into a light plate for a box that code draws:
+    shaded along the top, catching the light along the bottom."""
+    x, y, w, h = box
+    ctx.set_line_width(1.0)
+    rounded_rect(ctx, x - 0.5, y - 0.5, w + 1.0, h + 1.0, radius + 0.5)
+    ctx.set_source(linear(0, y - 1, 0, y + h + 1, [(0, 0x000000, 0.35), (0.5, 0x000000, 0.12),
+                                                  (0.51, 0xFFFFFF, 0.15), (1, 0xFFFFFF, 0.75)]))
+    ctx.stroke()
+
+
 def draw_background(ctx):
     # chassis
     ctx.set_source(linear(0, 0, 0, PANEL_H, [(0, 0x1A1B1C, 1), (1, 0x0C0D0E, 1)]))
@@ -545,6 +558,8 @@ def draw_background(ctx):
     ctx.stroke()
 
     plate(ctx, TOP_BAR, TOP_PLATE, 0.03, 11, True)
+    inset_bevel(ctx, PRESET_FRAME, 3)
+    inset_bevel(ctx, RIGHT_FRAME, 3)
     plate(ctx, UPPER_PLATE, DARK_PLATE, 0.035, 12, False)
     plate(ctx, MIDDLE_PLATE, LIGHT_PLATE, 0.012, 13, True)
     plate(ctx, LOWER_PLATE, DARK_PLATE, 0.035, 14, False)
