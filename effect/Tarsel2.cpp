@@ -1,5 +1,7 @@
 #include "effect/Tarsel2.h"
 
+#include "ProductInfo.h"
+
 #include <BinaryData.h>
 
 juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
@@ -10,7 +12,8 @@ juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
 }
 
 Tarsel2::Tarsel2()
-    : juce::AudioProcessor (makeBusesProperties())
+    : juce::AudioProcessor (makeBusesProperties()),
+      WendleProcessor (ProductInfo::productName, ProductInfo::companyName)
 {
     // The current preset until a preset or a host state names one.
     setCurrentPreset ("Init");
@@ -23,7 +26,9 @@ Tarsel2::Tarsel2()
     inputFade.setCurrentAndTarget (1.0f);
 
     // Noise bed: the sound is decoded on the player's own thread once preparation starts it.
-    noisePlayer.loadDefaultSound();
+    noisePlayer.loadFromMemory (BinaryData::Noise_wav, static_cast<size_t> (BinaryData::Noise_wavSize));
+    // The echo's tape hiss is the same recording.
+    echoEngine.tapeNoise.loadFromMemory (BinaryData::Noise_wav, static_cast<size_t> (BinaryData::Noise_wavSize));
     noisePlayer.setLooping (true);
     noisePlayer.setPlaybackRate (1.01);
 
@@ -273,11 +278,6 @@ void Tarsel2::allocateWorkBuffers (int numSamples)
     dryBuffer.setSize (2, numSamples, false, false, true);
     echoBus.setSize (2, numSamples, false, false, true);
     reverbBus.setSize (2, numSamples, false, false, true);
-}
-
-juce::AudioProcessorEditor* Tarsel2::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
 }
 
 void Tarsel2::setBypassed (bool bypass)

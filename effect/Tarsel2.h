@@ -6,9 +6,9 @@
 #include "dsp/Filters.h"
 #include "dsp/ModulatedDelay.h"
 #include "dsp/TapeEchoEngine.h"
-#include "effect/DelayRings.h"
+#include "dsp/DelayRings.h"
 #include "effect/Tarsel2Parameters.h"
-#include "framework/Playback.h"
+#include "dsp/Playback.h"
 #include "framework/WendleProcessor.h"
 #include "platform/ClipboardPort.h"
 
