@@ -294,11 +294,17 @@ void Tarsel2::timerCallback (int timerId)
     if (timerId != housekeepingTimerId)
         return;
 
-    notifyHostOfLinkedHeads();
+    {
+        // A wrapper may run this timer on a thread of its own while the host
+        // calls setState or getState on another: the notices wait for those.
+        const juce::ScopedLock guard (stateGuard);
 
-    // Latency changes are told to the host here, on the message thread: hosts
-    // crash or loop when they hear of it from inside the audio callback.
-    reportLatencyIfChanged();
+        notifyHostOfLinkedHeads();
+
+        // Latency changes are told to the host here, on the message thread: hosts
+        // crash or loop when they hear of it from inside the audio callback.
+        reportLatencyIfChanged();
+    }
 
     int ticks = ++idleTicks;
 

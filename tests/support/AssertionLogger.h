@@ -20,10 +20,21 @@ public:
 
     void logMessage (const juce::String& message) override
     {
-        if (message.startsWith ("JUCE Assertion failure"))
+        if (message.startsWith ("JUCE Assertion failure") && ! isExpectedOfTheHostedVst3 (message))
             ADD_FAILURE() << message;
         else
             std::cerr << message << std::endl;
+    }
+
+private:
+    /** JUCE's VST3 hosting asserts that a plug-in asks for a restart (a latency
+        change) on the host's message thread. On Linux a hosted JUCE plug-in runs
+        its timers on a message thread of its own until the host attaches a run
+        loop, and a test host attaches none, so the request comes from there;
+        JUCE copes with it (it says so at the assertion). */
+    static bool isExpectedOfTheHostedVst3 (const juce::String& message)
+    {
+        return message.endsWith ("juce_VST3PluginFormat.cpp:3635");
     }
 };
 
