@@ -347,7 +347,7 @@ TEST (Tarsel2Parameters, ChangesOnTheAudioThreadAllocateNothing)
     EXPECT_EQ (counter.getCount(), 0);
 }
 
-// Run under ThreadSanitizer (tools/test.sh --tsan -R ParameterThreads) to prove
+// Run under ThreadSanitizer (tools/test.sh --tsan -L threads) it proves
 // that host changes on one thread and the audio thread's smoothers share no
 // unguarded data.
 TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
@@ -414,5 +414,18 @@ TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
     p.processBlock (audio, midi);
     EXPECT_EQ (ptr.OutputVolume->getSmoother().getTargetValue(), ptr.OutputVolume->get());
     EXPECT_EQ (ptr.Send->getSmoother().getTargetValue(), ptr.Send->getValue());
-    EXPECT_GE (ptr.RepeatRateHead1->getValue(), 0.0f);
+
+    // the linked rates still follow their rule after the race
+    ptr.Sync->setValue (0.0f);
+    ptr.RepeatRateGlobal->setValue (0.4f);
+    for (auto* head : { ptr.RepeatRateHead1, ptr.RepeatRateHead2, ptr.RepeatRateHead3 })
+        EXPECT_FLOAT_EQ (head->getValue(), 0.4f);
+
+    ptr.Sync->setValue (1.0f);
+    ptr.RepeatRateHead2->setValue (0.5f);
+    ptr.RepeatRateHead3->setValue (0.6f);
+    ptr.RepeatRateGlobal->setValue (0.5f);
+    EXPECT_NEAR (ptr.RepeatRateHead1->getValue(), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (ptr.RepeatRateHead2->getValue(), 0.6f, 1.0e-6f);
+    EXPECT_NEAR (ptr.RepeatRateHead3->getValue(), 0.7f, 1.0e-6f);
 }

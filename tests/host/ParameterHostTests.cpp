@@ -2,6 +2,7 @@
 // written out on its own, not taken from the product's table: saved projects
 // and automation depend on the host order, so any change to it fails here.
 
+#include "support/ChainHelpers.h"
 #include "support/Plugins.h"
 #include "tools/host/TestSignals.h"
 
@@ -178,9 +179,9 @@ TEST (ParameterHost, HostReadsTheHeadsAfterALinkedMove)
     EXPECT_TRUE (waitFor ([&] { return headsAt (0.3f, 0.3f, 0.3f); }))
         << heads[0]->getValue() << " " << heads[1]->getValue() << " " << heads[2]->getValue();
 
-    // JUCE's host hands values the plug-in reported back to the plug-in on its
-    // next timer tick; let that happen before the next move
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    // JUCE's host hands the reported values back to the plug-in; the next moves
+    // come after that, as a user's would
+    chaintest::letTheHostHandReportedValuesBack();
 
     // Sync on: spread the heads, then move the global rate; the host follows the link
     tarsel2host::HostedPlugin::setNormalised (*hosted->findParameter ("Sync"), 1.0f);
