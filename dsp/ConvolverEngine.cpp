@@ -185,8 +185,6 @@ void ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& ir
     {
         ready.store (true, std::memory_order_release);
         active.store (true, std::memory_order_release);
-        busy.store (false);
-        sendChangeMessage();
     }
 
     busy.store (false);

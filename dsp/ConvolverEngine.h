@@ -4,7 +4,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <memory>
@@ -23,11 +22,11 @@ namespace wendle
     process and reset neither allocate nor lock; process waits only for the
     convolvers' own tail jobs.
 */
-class ConvolverEngine : public juce::ChangeBroadcaster
+class ConvolverEngine
 {
 public:
     ConvolverEngine();
-    ~ConvolverEngine() override;
+    ~ConvolverEngine();
 
     /** True at once when no load runs; else waits up to 15 x 110 ms for it. */
     bool waitUntilNotBusy();

@@ -1,5 +1,7 @@
 #include "effect/Tarsel2.h"
 
+#include "ProductInfo.h"
+
 #include <BinaryData.h>
 
 juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
@@ -10,7 +12,8 @@ juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
 }
 
 Tarsel2::Tarsel2()
-    : juce::AudioProcessor (makeBusesProperties())
+    : juce::AudioProcessor (makeBusesProperties()),
+      WendleProcessor (ProductInfo::productName, ProductInfo::companyName)
 {
     // The current preset until a preset or a host state names one.
     setCurrentPreset ("Init");
@@ -23,7 +26,9 @@ Tarsel2::Tarsel2()
     inputFade.setCurrentAndTarget (1.0f);
 
     // Noise bed: the sound is decoded on the player's own thread once preparation starts it.
-    noisePlayer.loadDefaultSound();
+    noisePlayer.loadFromMemory (BinaryData::Noise_wav, static_cast<size_t> (BinaryData::Noise_wavSize));
+    // The echo's tape hiss is the same recording.
+    echoEngine.tapeNoise.loadFromMemory (BinaryData::Noise_wav, static_cast<size_t> (BinaryData::Noise_wavSize));
     noisePlayer.setLooping (true);
     noisePlayer.setPlaybackRate (1.01);
 
@@ -275,11 +280,6 @@ void Tarsel2::allocateWorkBuffers (int numSamples)
     reverbBus.setSize (2, numSamples, false, false, true);
 }
 
-juce::AudioProcessorEditor* Tarsel2::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 void Tarsel2::setBypassed (bool bypass)
 {
     WendleProcessor::setBypassed (bypass);
@@ -294,11 +294,17 @@ void Tarsel2::timerCallback (int timerId)
     if (timerId != housekeepingTimerId)
         return;
 
-    notifyHostOfLinkedHeads();
+    {
+        // A wrapper may run this timer on a thread of its own while the host
+        // calls setState or getState on another: the notices wait for those.
+        const juce::ScopedLock guard (stateGuard);
 
-    // Latency changes are told to the host here, on the message thread: hosts
-    // crash or loop when they hear of it from inside the audio callback.
-    reportLatencyIfChanged();
+        notifyHostOfLinkedHeads();
+
+        // Latency changes are told to the host here, on the message thread: hosts
+        // crash or loop when they hear of it from inside the audio callback.
+        reportLatencyIfChanged();
+    }
 
     int ticks = ++idleTicks;
 

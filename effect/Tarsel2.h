@@ -6,9 +6,9 @@
 #include "dsp/Filters.h"
 #include "dsp/ModulatedDelay.h"
 #include "dsp/TapeEchoEngine.h"
-#include "effect/DelayRings.h"
+#include "dsp/DelayRings.h"
 #include "effect/Tarsel2Parameters.h"
-#include "framework/Playback.h"
+#include "dsp/Playback.h"
 #include "framework/WendleProcessor.h"
 #include "platform/ClipboardPort.h"
 
@@ -164,6 +164,12 @@ private:
     std::atomic<float> head3Position { 0.3f };
     // Set by a global-rate move on any thread, taken by the message thread.
     std::atomic<bool> linkedHeadsMoved { false };
+    // The values of heads 2 and 3 last announced to the host (message thread),
+    // until the host hands them back or a state or preset sets the heads anew.
+    static constexpr float noAnnouncement = -1.0f;
+    std::atomic<float> head2Announced { noAnnouncement };
+    std::atomic<float> head3Announced { noAnnouncement };
+    void forgetLinkedHeadAnnouncements() noexcept;
     // As the engine starts: head 1 only.
     std::array<std::atomic<bool>, 3> headEnabledForTexts { { { true }, { false }, { false } } };
 
@@ -280,6 +286,12 @@ private:
 
     // Message thread only.
     wendle::ClipboardPort* clipboardPort = nullptr;
+
+    // Held while a state element is built or applied and while the housekeeping
+    // timer tells the host of moved heads and latency: the host's state calls
+    // and those notices may come from different threads. Never taken on the
+    // audio thread; taken before the callback lock, never inside it.
+    juce::CriticalSection stateGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarsel2)
 };

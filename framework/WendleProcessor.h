@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "framework/GainRamp.h"
-#include "framework/LinearSmoother.h"
+#include "dsp/GainRamp.h"
+#include "dsp/LinearSmoother.h"
 #include "framework/SettingsStore.h"
 
 #include <atomic>
@@ -20,7 +20,9 @@
 class WendleProcessor : public virtual juce::AudioProcessor
 {
 public:
-    WendleProcessor();
+    /** The owner hands in its identity: the product's name (what hosts show) and
+        its maker's, which also name the settings files. */
+    WendleProcessor (const juce::String& productName, const juce::String& makerName);
     ~WendleProcessor() override;
 
     /** Asks for the bypass state. Callable from any thread: the request is stored
@@ -128,6 +130,8 @@ protected:
     wendle::SettingsStore settings;
 
 private:
+    const juce::String productName;
+
     // Reached only through the accessors, which take presetAndLockGuard.
     mutable juce::CriticalSection presetAndLockGuard;
     juce::String currentPreset;

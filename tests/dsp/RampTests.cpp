@@ -1,5 +1,5 @@
-#include "framework/GainRamp.h"
-#include "framework/LinearSmoother.h"
+#include "dsp/GainRamp.h"
+#include "dsp/LinearSmoother.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,4 @@
-#include "framework/Playback.h"
-
-#include <BinaryData.h>
+#include "dsp/Playback.h"
 
 #include <cmath>
 
@@ -36,9 +34,10 @@ Playback::~Playback()
     reader.reset();
 }
 
-void Playback::loadDefaultSound()
+void Playback::loadFromMemory (const void* wavData, size_t numBytes)
 {
-    auto stream = std::make_unique<juce::MemoryInputStream> (BinaryData::Noise_wav, (size_t) BinaryData::Noise_wavSize, false);
+    // Read in place: the owner hands in data that outlives the player.
+    auto stream = std::make_unique<juce::MemoryInputStream> (wavData, numBytes, false);
     // createReaderFor deletes the stream itself when it cannot open it
     std::unique_ptr<juce::AudioFormatReader> wav (wavFormat.createReaderFor (stream.release(), true));
     loadFromReader (std::move (wav));

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "framework/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 
 /** The rings the signal chain delays audio with. Each is written backwards
     through a masked index: the newest sample sits at writeIndex and the one

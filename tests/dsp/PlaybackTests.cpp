@@ -1,4 +1,4 @@
-#include "framework/Playback.h"
+#include "dsp/Playback.h"
 #include "support/AllocationCounter.h"
 #include "dsp/SignalMeasure.h"
 
@@ -49,7 +49,7 @@ namespace
 TEST (Playback, SilentUntilLoadedThenPlaysTheNoiseFromItsStart)
 {
     Playback p;
-    p.loadDefaultSound();
+    p.loadFromMemory (BinaryData::Noise_wav, (size_t) BinaryData::Noise_wavSize);
     p.setLooping (true);
 
     // nothing is decoded before the owner prepares, and nothing on the audio thread
@@ -163,7 +163,7 @@ TEST (Playback, LoadingThreadStopsWithinASecond)
     for (int i = 0; i < 10; ++i)
     {
         auto p = std::make_unique<Playback>();
-        p->loadDefaultSound();
+        p->loadFromMemory (BinaryData::Noise_wav, (size_t) BinaryData::Noise_wavSize);
         p->setHostSampleRate (96000.0);
 
         const auto start = std::chrono::steady_clock::now();
@@ -173,7 +173,7 @@ TEST (Playback, LoadingThreadStopsWithinASecond)
     }
 
     Playback p;
-    p.loadDefaultSound();
+    p.loadFromMemory (BinaryData::Noise_wav, (size_t) BinaryData::Noise_wavSize);
     p.setHostSampleRate (48000.0);
     ASSERT_TRUE (waitUntilReady (p));
     for (int i = 0; i < 200 && p.isThreadRunning(); ++i)

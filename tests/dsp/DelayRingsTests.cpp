@@ -1,7 +1,7 @@
 // The chain's delay rings against a direct reference: a signal delayed by d
 // samples is the same signal d samples later, however long the rings run.
 
-#include "effect/DelayRings.h"
+#include "dsp/DelayRings.h"
 #include "tools/host/TestSignals.h"
 
 #include <gtest/gtest.h>

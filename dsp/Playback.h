@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -15,7 +15,7 @@ namespace wendle
     looped, scaled by a smoothed gain.
 
     Threads:
-    - message thread: construction, loadDefaultSound / loadFromReader, and
+    - message thread: construction, loadFromMemory / loadFromReader, and
       setHostSampleRate from the owner's preparation, which also starts the
       loading thread when a load is waiting;
     - "FilePlaybackThread": decodes the whole sound into the buffer and then
@@ -36,8 +36,9 @@ public:
     Playback();
     ~Playback() override;
 
-    /** Asks for the embedded noise sound. Before playback starts only (constructors). */
-    void loadDefaultSound();
+    /** Asks for the sound of a WAVE file in memory, which must outlive the player
+        (the owner's embedded data). Before playback starts only (constructors). */
+    void loadFromMemory (const void* wavData, size_t numBytes);
     /** Asks for the sound of any reader; the player keeps it. Before playback starts only. */
     void loadFromReader (std::unique_ptr<juce::AudioFormatReader> newReader);
 
