@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using testsupport::LoopbackHttpServer;
 
 namespace
@@ -42,17 +44,27 @@ protected:
 
 TEST_F (ProcessorNotifications, AScanOfFiftyInstancesMakesNoRequest)
 {
-    for (int i = 0; i < 50; ++i)
+    // A scanner's instances, ten at a time: each is asked for its state, tries
+    // a block and lives a quarter of a second (long enough for a request to
+    // reach the server), then all ten go.
+    for (int batch = 0; batch < 5; ++batch)
     {
-        // what a scanner does with an instance: ask, maybe prepare, delete
-        Tarsel2 p;
-        juce::MemoryBlock state;
-        p.getStateInformation (state);
+        std::vector<std::unique_ptr<Tarsel2>> instances;
 
-        if (i % 10 == 0)
+        for (int i = 0; i < 10; ++i)
+        {
+            auto& p = *instances.emplace_back (std::make_unique<Tarsel2>());
+            juce::MemoryBlock state;
+            p.getStateInformation (state);
             p.prepareToPlay (48000.0, 512);
+            juce::AudioBuffer<float> block (2, 512);
+            block.clear();
+            juce::MidiBuffer midi;
+            p.processBlock (block, midi);
+            tick (p, 3);
+        }
 
-        tick (p, 3);
+        std::this_thread::sleep_for (std::chrono::milliseconds (250));
     }
 
     EXPECT_EQ (server.connections(), 0);

@@ -191,6 +191,9 @@ TEST (NotificationThread, RepliesLeaveTheCacheAndTheRecordsTheyShould)
             EXPECT_GE (files.cache().getLastModificationTime().toMilliseconds(), started.toMilliseconds() - 2000);
         }
 
+        // never read far past the cap (what the sockets buffer aside)
+        EXPECT_LT (server.bytesSent(), size_t (32) << 20);
+
         // no temporary file left beside it, hidden or not
         EXPECT_EQ (files.newsFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
 
@@ -202,10 +205,15 @@ TEST (NotificationThread, RepliesLeaveTheCacheAndTheRecordsTheyShould)
 
 TEST (NotificationThread, CacheOfAtMost36HoursShowsAtStartAndSurvivesAFailedRequest)
 {
-    struct Case { const char* name; juce::RelativeTime age; int recordsAtStart; };
+    const std::string announcement = "<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"notify\"/>";
+
+    struct Case { const char* name; std::string cache; juce::RelativeTime age; int recordsAtStart; };
     const Case cases[] = {
-        { "exactly 36 h", juce::RelativeTime::hours (36), 1 },
-        { "36 h and 1 s", juce::RelativeTime::hours (36) + juce::RelativeTime::seconds (1), 0 },
+        { "exactly 36 h", announcement, juce::RelativeTime::hours (36), 1 },
+        { "36 h and 1 s", announcement, juce::RelativeTime::hours (36) + juce::RelativeTime::seconds (1), 0 },
+        { "fresh, with a document type",
+          "<!DOCTYPE PLUGIN_NEWS_UPDATE [<!ENTITY v \"2.3.0\">]><PLUGIN_NEWS_UPDATE version=\"&v;\" tag=\"notify\"/>",
+          juce::RelativeTime::hours (1), 0 },
     };
 
     for (const auto& c : cases)
@@ -215,7 +223,7 @@ TEST (NotificationThread, CacheOfAtMost36HoursShowsAtStartAndSurvivesAFailedRequ
 
         LoopbackHttpServer server ("<PLUGIN_NEWS_UPDATE version=\"9.9.9\"/>error");
         files.useAddress (server.address());
-        files.writeCache ("<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"notify\"/>", juce::RelativeTime::hours (1));
+        files.writeCache (c.cache, juce::RelativeTime::hours (1));
         const auto modified = files.cache().getLastModificationTime();
 
         PluginNotifications news (identity());
@@ -291,6 +299,23 @@ TEST (NotificationThread, DestructionDuringAStalledRequestIsQuick)
     // a second of the client's, and room for a loaded machine
     EXPECT_LT (worstMs, 1500.0);
     EXPECT_EQ (readBytes (files.cache()), previousCache);
+}
+
+TEST (NotificationThread, AStalledServerIsGivenUpOnByItself)
+{
+    NewsRoot files;
+    LoopbackHttpServer server ({}, LoopbackHttpServer::Behaviour::stall);
+    files.useAddress (server.address());
+
+    PluginNotifications news (identity());
+    news.startCheck();
+    ASSERT_TRUE (server.waitForRequests (1, 10000));
+
+    // after the connection time-out of silence, not whenever the server hangs up
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (news.waitForCheckToEnd (PluginNotifications::connectionTimeoutMs + 3000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, PluginNotifications::connectionTimeoutMs - 1000.0);
+    EXPECT_EQ (news.getNumNotifications(), 0);
 }
 
 TEST (NotificationThread, ViewsReadTheRecordsWhileTheNewsThreadParses)

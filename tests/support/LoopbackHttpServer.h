@@ -21,9 +21,9 @@ namespace testsupport
 /** A small HTTP server on 127.0.0.1 (a port the system picks) that answers
     every request with one scripted reply, for the tests of the news service.
 
-    Bounded: it serves one connection at a time, at most maximumConnections,
-    never waits on a socket longer than a poll slice, and stops by itself when
-    its lifetime is over (or when it is destroyed). It counts the connections
+    Bounded: it serves at most maximumConnections (each on a thread of its
+    own), never waits on a socket longer than a poll slice, and stops by itself
+    when its lifetime is over (or when it is destroyed). It counts the connections
     it accepted and keeps the requests it read.
 */
 class LoopbackHttpServer
@@ -33,7 +33,7 @@ public:
     {
         reply,   // a 200 answer with the body and its length
         stall,   // reads the request, then says nothing until it stops
-        endless  // a 200 answer that claims a megabyte and keeps sending it
+        endless  // a 200 answer that claims 256 MiB and keeps sending them
     };
 
     /** replyDelayMs: how long it waits after a request before it answers. */
@@ -84,7 +84,10 @@ public:
     /** Connections accepted so far. */
     int connections() const noexcept { return accepted.load(); }
 
-    /** True once the server has read a whole request (headers and body). */
+    /** Bytes sent so far, headers included. */
+    size_t bytesSent() const noexcept { return bodyBytesSent.load(); }
+
+    /** Requests read whole (headers and body) so far. */
     int requestsRead() const noexcept { return numRequests.load(); }
 
     std::vector<std::string> requests() const
@@ -137,22 +140,32 @@ private:
 
     void serve()
     {
+        std::vector<std::thread> handlers;
+
         while (accepted.load() < maximumConnections)
         {
             short revents = 0;
 
             if (! waitForSocket (listener, POLLIN, revents))
-                return;
+                break;
 
             int connection = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
 
             if (connection < 0)
                 continue;
 
+            // Counted at once; each answered on a thread of its own, so that a
+            // slow or stalled answer holds up no other connection.
             ++accepted;
-            handle (connection);
-            closeSocket (connection);
+            handlers.emplace_back ([this, connection]
+            {
+                handle (connection);
+                ::close (connection);
+            });
         }
+
+        for (auto& h : handlers)
+            h.join();
     }
 
     void handle (int connection)
@@ -193,7 +206,7 @@ private:
             else
                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
-        const size_t claimed = behaviour == Behaviour::endless ? size_t (1) << 20 : body.size();
+        const size_t claimed = behaviour == Behaviour::endless ? size_t (256) << 20 : body.size();
         const std::string header = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
                                    + std::to_string (claimed) + "\r\nConnection: close\r\n\r\n";
 
@@ -275,6 +288,7 @@ private:
 
             data += n;
             size -= static_cast<size_t> (n);
+            bodyBytesSent += static_cast<size_t> (n);
         }
 
         return true;
@@ -292,6 +306,7 @@ private:
     std::atomic<bool> stopping { false };
     std::atomic<int> accepted { 0 };
     std::atomic<int> numRequests { 0 };
+    std::atomic<size_t> bodyBytesSent { 0 };
     mutable std::mutex mutex;
     std::vector<std::string> received; // under mutex
 };
