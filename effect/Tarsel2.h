@@ -85,7 +85,6 @@ public:
         newsCheckDelayTicks ticks. So the short-lived processors that hosts make
         while they scan never go on the network. Message thread. */
     void startNewsCheck();
-    bool hasNewsCheckStarted() const noexcept { return newsCheckStarted; }
     /** The news records and the has-new flag, for the editor's views. */
     wendle::PluginNotifications& getNotifications() noexcept { return news; }
 
