@@ -149,11 +149,7 @@ void PluginNotifications::startCheck()
 
     if (cacheFile.getFullPathName().isNotEmpty() && cacheFile.existsAsFile())
     {
-        // An unreadable date is the epoch: very old.
-        const auto ageHours = static_cast<double> ((clock() - cacheFile.getLastModificationTime()).inMilliseconds())
-                              / 1000.0 / 3600.0;
-
-        if (ageHours <= cacheHours)
+        if (isCacheFresh())
             parseCache();
     }
     else
@@ -185,7 +181,8 @@ void PluginNotifications::run()
     {
         waitForOtherRequest();
 
-        if (! threadShouldExit())
+        // What the other request wrote; a cache it failed to renew stays unshown.
+        if (! threadShouldExit() && isCacheFresh())
             parseCache();
 
         return;
@@ -193,6 +190,15 @@ void PluginNotifications::run()
 
     fetch();
     releaseRequest();
+}
+
+bool PluginNotifications::isCacheFresh() const
+{
+    // An unreadable date is the epoch: very old.
+    const auto ageHours = static_cast<double> ((clock() - cacheFile.getLastModificationTime()).inMilliseconds())
+                          / 1000.0 / 3600.0;
+
+    return ageHours <= cacheHours;
 }
 
 void PluginNotifications::waitForOtherRequest()

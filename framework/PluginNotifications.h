@@ -119,6 +119,7 @@ private:
     void fetch();
     bool readReply (juce::WebInputStream& stream, juce::MemoryBlock& reply);
     void waitForOtherRequest();
+    bool isCacheFresh() const;
 
     const Identity identity;
 
@@ -129,6 +130,7 @@ private:
 
     // Message thread only.
     SettingsStore settings;
+    // Set before startCheck; the thread only calls it.
     std::function<juce::Time()> clock;
 
     // The request in progress, so that the destructor can cancel it: set and
