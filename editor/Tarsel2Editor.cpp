@@ -4,5 +4,7 @@
 // the processor's code never includes an editor header.
 juce::AudioProcessorEditor* Tarsel2::createEditor()
 {
+    // The first editor brings the news in at once, without waiting for the timer.
+    startNewsCheck();
     return new juce::GenericAudioProcessorEditor (*this);
 }

@@ -11,9 +11,20 @@ juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
+namespace
+{
+wendle::PluginNotifications::Identity newsIdentity()
+{
+    const juce::String product (ProductInfo::productName);
+    return { product.removeCharacters (" "), product, ProductInfo::companyName,
+             ProductInfo::versionString, ProductInfo::newsAddress, ProductInfo::accountLink };
+}
+} // namespace
+
 Tarsel2::Tarsel2()
     : juce::AudioProcessor (makeBusesProperties()),
-      WendleProcessor (ProductInfo::productName, ProductInfo::companyName)
+      WendleProcessor (ProductInfo::productName, ProductInfo::companyName),
+      news (newsIdentity())
 {
     // The current preset until a preset or a host state names one.
     setCurrentPreset ("Init");
@@ -294,6 +305,9 @@ void Tarsel2::timerCallback (int timerId)
     if (timerId != housekeepingTimerId)
         return;
 
+    if (! newsCheckStarted && ++ticksLived >= newsCheckDelayTicks)
+        startNewsCheck();
+
     {
         // A wrapper may run this timer on a thread of its own while the host
         // calls setState or getState on another: the notices wait for those.
@@ -318,6 +332,15 @@ void Tarsel2::timerCallback (int timerId)
 
     if (sl.isLocked() && idleTicks.compare_exchange_strong (ticks, -1))
         updateDspFromParameters();
+}
+
+void Tarsel2::startNewsCheck()
+{
+    if (newsCheckStarted)
+        return;
+
+    newsCheckStarted = true;
+    news.startCheck();
 }
 
 void Tarsel2::reportLatencyIfChanged()

@@ -9,6 +9,7 @@
 #include "dsp/DelayRings.h"
 #include "effect/Tarsel2Parameters.h"
 #include "dsp/Playback.h"
+#include "framework/PluginNotifications.h"
 #include "framework/WendleProcessor.h"
 #include "platform/ClipboardPort.h"
 
@@ -77,6 +78,17 @@ public:
     void loadInitialPreset();
 
     static juce::String getStateTag();
+
+    //==============================================================================
+    /** Starts the news check unless it has started already: the editor calls it
+        when it opens, and the housekeeping timer once the processor has lived
+        newsCheckDelayTicks ticks. So the short-lived processors that hosts make
+        while they scan never go on the network. Message thread. */
+    void startNewsCheck();
+    /** The news records and the has-new flag, for the editor's views. */
+    wendle::PluginNotifications& getNotifications() noexcept { return news; }
+
+    static constexpr int newsCheckDelayTicks = 25; // 5 s of housekeeping ticks
 
     static constexpr int housekeepingTimerId = 3;
     static constexpr int housekeepingIntervalMs = 200;
@@ -286,6 +298,11 @@ private:
 
     // Message thread only.
     wendle::ClipboardPort* clipboardPort = nullptr;
+    int ticksLived = 0;
+    bool newsCheckStarted = false;
+
+    // Last, so that its thread is stopped first.
+    wendle::PluginNotifications news;
 
     // Held while a state element is built or applied and while the housekeeping
     // timer tells the host of moved heads and latency: the host's state calls

@@ -6,7 +6,9 @@
 set -euo pipefail
 
 packages=(
-    # toolchain and JUCE
+    # toolchain and JUCE; libcurl (the OpenSSL flavour, whose libcurl.so.4 every
+    # distribution has) before JUCE, so that it satisfies JUCE's curl dependency
+    libcurl4-openssl-dev
     juce-modules-source cmake g++ make ninja-build pkg-config ccache
     libvorbis-dev libflac-dev libogg-dev zlib1g-dev
     # plug-in interfaces: CLAP 1.1 headers (inside dpf-source), free VST 2 headers
