@@ -63,7 +63,7 @@ public:
             value = toNormalised (plain);
     }
 
-    float getValue() const override { return value; }
+    float getValue() const override { return value.load(); }
 
     void setValue (float newValue) override
     {
@@ -77,7 +77,7 @@ public:
         event.port_index = -1;
         event.channel = -1;
         event.key = -1;
-        event.value = toPlain (value);
+        event.value = toPlain (value.load());
 
         const juce::SpinLock::ScopedLockType lock (owner.eventLock);
 
@@ -103,7 +103,7 @@ public:
     float getValueForText (const juce::String& text) const override
     {
         double plain = 0.0;
-        return owner.params->text_to_value (owner.plugin, info.id, text.toRawUTF8(), &plain) ? toNormalised (plain) : value;
+        return owner.params->text_to_value (owner.plugin, info.id, text.toRawUTF8(), &plain) ? toNormalised (plain) : value.load();
     }
 
     int getNumSteps() const override
@@ -119,7 +119,8 @@ public:
 private:
     ClapPluginInstance& owner;
     clap_param_info_t info;
-    float value = 0.0f;
+    // Set by the main thread, and by the audio thread when the plug-in sends a value back.
+    std::atomic<float> value { 0.0f };
 };
 
 //==============================================================================
@@ -885,6 +886,8 @@ void ClapPluginInstance::idle()
 {
     if (restartRequested.exchange (false) && active)
     {
+        // No block runs meanwhile, as in a host that stops its audio to restart a plug-in.
+        const juce::ScopedLock sl (getCallbackLock());
         ++restarts;
         deactivatePlugin();
         activatePlugin();

@@ -74,6 +74,7 @@ public:
     const clap_plugin_state_t* getStateExtension() const noexcept { return state; }
     const clap_plugin_gui_t* getGuiExtension() const noexcept { return gui; }
     const clap_plugin_audio_ports_config_t* getPortsConfigExtension() const noexcept { return portsConfig; }
+    const clap_plugin_latency_t* getLatencyExtension() const noexcept { return latency; }
 
     /** Adds a raw parameter event to the next block, exactly as given. */
     void queueRawParameterEvent (uint32_t time, clap_id id, double plainValue, uint32_t headerSize = sizeof (clap_event_param_value_t));
