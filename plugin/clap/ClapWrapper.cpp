@@ -551,7 +551,7 @@ void ClapWrapper::queueOutputEvent (uint16_t type, clap_id id, double value)
 {
     // The host's own state load: it asks for the values itself (rescan), and
     // the state it just loaded is not dirty.
-    if (loadingHostState && isMainThread())
+    if (isMainThread() && loadingHostState)
         return;
 
     auto& queue = isMainThread() ? mainThreadOutput : audioThreadOutput;
@@ -648,7 +648,7 @@ void ClapWrapper::audioProcessorChanged (juce::AudioProcessor*, const ChangeDeta
     if (details.parameterInfoChanged)
         parameterInfoChangePending = true;
 
-    if (details.nonParameterStateChanged && ! loadingHostState)
+    if (details.nonParameterStateChanged && ! (isMainThread() && loadingHostState))
         stateDirtyPending = true;
 
     if (details.parameterInfoChanged || details.nonParameterStateChanged)

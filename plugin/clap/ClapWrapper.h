@@ -160,7 +160,7 @@ private:
     bool active = false;
     bool inActivate = false;
     bool hostIsResizing = false;
-    bool loadingHostState = false;
+    bool loadingHostState = false;   // inside the host's state load
     int lastReportedLatency = 0;
 
     // Audio thread only (and the main thread while deactivated).
