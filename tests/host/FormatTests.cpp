@@ -303,14 +303,30 @@ TEST_P (FormatTest, HostAutomationReachesTheSound)
     };
     constexpr float audible = 1.0e-3f;
 
-    // The noise bed and the tape's random movements (wow, drops, the speed's glide) differ between instances.
-    const auto loadQuiet = [this] (Format format)
+    // Instances differ in the noise bed and the tape's random movements (wow,
+    // drops, the speed's glide), and in whether the housekeeping timer applied
+    // some of the values before the first block: those are silenced, and every
+    // instance is prepared again once its values are in (a CLAP plug-in gets
+    // them through a flush first).
+    const auto applyNow = [] (HostedPlugin& hosted)
+    {
+        if (auto* clap = dynamic_cast<tarsel2host::ClapPluginInstance*> (&hosted.instance()))
+            clap->flushPendingEvents();
+
+        hosted.prepare (hosted.getSampleRate(), hosted.getBlockSize());
+    };
+
+    const auto loadQuiet = [&] (Format format)
     {
         auto hosted = testsupport::load (format);
 
         if (hosted != nullptr)
+        {
             for (auto* name : { "Noise", "Wow Flutter", "Drops", "Rate Ballistic" })
                 setLikeVst3 (format, *hosted, hosted->findParameter (name)->getParameterIndex(), *local, 0.0f);
+
+            applyNow (*hosted);
+        }
 
         return hosted;
     };
@@ -331,6 +347,8 @@ TEST_P (FormatTest, HostAutomationReachesTheSound)
 
         HostedPlugin::setNormalised (*p, value);
         setLikeVst3 (GetParam(), *hosted, index, *local, value);
+        applyNow (*vst3);
+        applyNow (*hosted);
 
         const auto expected = renderNoise (*vst3, 24000);
         const auto got = renderNoise (*hosted, 24000);
