@@ -195,15 +195,16 @@ void HostedPlugin::processBlock (juce::AudioBuffer<float>& buffer)
     const juce::ScopedLock sl (plugin->getCallbackLock());
     plugin->processBlock (buffer, midi);
 
-    if (transportSet)
+    if (transportSet && transport.playing)
         transport.samplePosition += buffer.getNumSamples();
 }
 
-void HostedPlugin::setTransport (double bpm, int numerator, int denominator)
+void HostedPlugin::setTransport (double bpm, int numerator, int denominator, bool playing)
 {
     transport.bpm = bpm;
     transport.numerator = numerator;
     transport.denominator = denominator;
+    transport.playing = playing;
     transport.sampleRate = sampleRate;
     transport.samplePosition = 0;
     transportSet = true;
@@ -225,7 +226,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> HostedPlugin::Transport::getPo
     info.setPpqPosition (quarters);
     info.setPpqPositionOfLastBarStart (bars * barLength);
     info.setBarCount (static_cast<juce::int64> (bars));
-    info.setIsPlaying (true);
+    info.setIsPlaying (playing);
     return info;
 }
 

@@ -46,11 +46,11 @@ public:
     /** Processes exactly one block as it stands (may exceed the prepared size). */
     void processBlock (juce::AudioBuffer<float>& buffer);
 
-    /** A playing transport from the start of bar 1 at a fixed tempo and meter,
-        moved on by every block that process and processBlock run. The plug-in
-        reads it through its format's own path: the VST3 process context, the
-        VST 2 time info, the CLAP transport. */
-    void setTransport (double bpm, int numerator, int denominator);
+    /** A transport at the start of bar 1 at a fixed tempo and meter, playing
+        (moved on by every block that process and processBlock run) or stopped.
+        The plug-in reads it through its format's own path: the VST3 process
+        context, the VST 2 time info, the CLAP transport. */
+    void setTransport (double bpm, int numerator, int denominator, bool playing = true);
 
     //==============================================================================
     /** A parameter found by its name, its identifier (name without blanks), case-insensitively. */
@@ -85,6 +85,7 @@ private:
 
         double bpm = 120.0;
         int numerator = 4, denominator = 4;
+        bool playing = true;
         double sampleRate = 48000.0;
         // Moved on after each block, by the thread that processes.
         juce::int64 samplePosition = 0;

@@ -284,7 +284,18 @@ int run (const Options& o)
     const int denominator = o.meterDenominator > 0 ? o.meterDenominator : 4;
 
     if (playing)
-        hosted->setTransport (tempo, numerator, denominator);
+    {
+        // A silent block with the transport stopped first, as a host runs
+        // blocks before it plays: the plug-in knows the tempo before any value
+        // is set, so whatever its own timers apply of the values below before
+        // the render starts already places synced heads at this tempo. The
+        // render then plays from bar 1.
+        hosted->setTransport (tempo, numerator, denominator, false);
+        juce::AudioBuffer<float> silence (juce::jmax (o.numInputs, o.numOutputs), o.block);
+        silence.clear();
+        hosted->processBlock (silence);
+        hosted->setTransport (tempo, numerator, denominator, true);
+    }
 
     if (o.loadState != juce::File())
     {
