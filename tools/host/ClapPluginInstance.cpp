@@ -139,6 +139,8 @@ public:
 
     ~Editor() override
     {
+        // As JUCE's own hosted editors do: the instance forgets its editor first.
+        owner.editorBeingDeleted (this);
         owner.gui->destroy (&owner.getClapPlugin());
         owner.editor = nullptr;
     }
