@@ -166,6 +166,14 @@ Sheet& Sheet::newRow()
 juce::Image Sheet::render() const
 {
     constexpr int gap = 16, captionHeight = 18;
+    const juce::Font captionFont (12.0f);
+
+    // A slot is as wide as its tile, or as its caption (up to 360 px).
+    const auto slotWidth = [&captionFont] (const Tile& tile)
+    {
+        return juce::jmax (tile.image.getWidth(), juce::jmin (360, captionFont.getStringWidth (tile.caption) + 4));
+    };
+
     int width = gap, height = gap;
 
     for (const auto& row : rows)
@@ -174,7 +182,7 @@ juce::Image Sheet::render() const
 
         for (const auto& tile : row)
         {
-            rowWidth += tile.image.getWidth() + gap;
+            rowWidth += slotWidth (tile) + gap;
             rowHeight = juce::jmax (rowHeight, tile.image.getHeight());
         }
 
@@ -185,7 +193,7 @@ juce::Image Sheet::render() const
     juce::Image sheet (juce::Image::ARGB, width, height, true);
     juce::Graphics g (sheet);
     g.fillAll (background);
-    g.setFont (juce::Font (12.0f));
+    g.setFont (captionFont);
 
     int y = gap;
 
@@ -196,10 +204,12 @@ juce::Image Sheet::render() const
         for (const auto& tile : row)
         {
             g.drawImageAt (tile.image, x, y);
+            g.setColour (background.contrasting (0.12f));
+            g.drawRect (x - 1, y - 1, tile.image.getWidth() + 2, tile.image.getHeight() + 2);
             g.setColour (background.contrasting (0.6f));
-            g.drawText (tile.caption, x, y + tile.image.getHeight() + 2, juce::jmax (tile.image.getWidth(), 60), captionHeight - 4,
+            g.drawText (tile.caption, x, y + tile.image.getHeight() + 2, slotWidth (tile), captionHeight - 4,
                         juce::Justification::centredLeft, true);
-            x += tile.image.getWidth() + gap;
+            x += slotWidth (tile) + gap;
             rowHeight = juce::jmax (rowHeight, tile.image.getHeight());
         }
 
