@@ -124,6 +124,7 @@ public:
 
     ~Editor() override
     {
+        owner.editorBeingDeleted (this);
         owner.gui->destroy (&owner.getClapPlugin());
         owner.editor = nullptr;
     }
