@@ -87,7 +87,6 @@ TEST (WendleLookAndFeel, FontsComeFromTheEmbeddedFacesByTheNameAndStyleRules)
         { "slider popup: default face",    [&laf] { juce::Slider s; return laf.getSliderPopupFont (s); }(),    Face::other,   14.0f, 0.01f },
         { "helper like (bold)",            wendle::fonts::like (juce::Font (14.0f, juce::Font::bold)),         Face::bold,    14.0f, 0.0f },
         { "helper like (italic)",          wendle::fonts::like (juce::Font (11.5f, juce::Font::italic)),       Face::regular, 11.5f, 0.0f },
-        { "helper head, until embedded",   wendle::fonts::head(),                                              Face::regular, 14.0f, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -103,6 +102,14 @@ TEST (WendleLookAndFeel, FontsComeFromTheEmbeddedFacesByTheNameAndStyleRules)
         EXPECT_FLOAT_EQ (c.font.getExtraKerningFactor(), c.kerning);
         EXPECT_FLOAT_EQ (c.font.getHorizontalScale(), 1.0f);
     }
+
+    // The head panels' font: its own face once the build embeds it, Open Sans until then.
+    const auto head = wendle::fonts::head();
+    EXPECT_FLOAT_EQ (head.getHeight(), 14.0f);
+    if (auto face = wendle::fonts::embeddedTypeface ("HeadFont_ttf"))
+        EXPECT_EQ (head.getTypefacePtr().get(), face.get());
+    else
+        EXPECT_EQ (faceOf (head), Face::regular);
 
     // "ignoreFont" keeps the label's own font, face and all.
     const auto kept = labelFont ("ignoreFont", ownSerif);

@@ -14,7 +14,8 @@
     function and read them with the menu helpers below; dialogs and the
     system opener go through wendle::ScriptedDialogPort and
     wendle::RecordingExternalOpener (platform/). The GUI test program runs
-    under a virtual X server (xvfb-run), so incidental display calls work.
+    under virtual X servers (tests/support/with-xvfb.sh), so incidental display
+    calls work.
 */
 namespace testsupport
 {
