@@ -1,6 +1,7 @@
 #include "effect/Tarsel2.h"
 
 #include "ProductInfo.h"
+#include "ui/WendleLookAndFeel.h"
 
 #include <BinaryData.h>
 
@@ -33,6 +34,8 @@ Tarsel2::Tarsel2()
     WendleProcessor::setBypassed (false);
 
     loadPluginSettings();
+
+    lookAndFeel = std::make_unique<wendle::WendleLookAndFeel> (ProductInfo::productName);
 
     inputFade.setCurrentAndTarget (1.0f);
 

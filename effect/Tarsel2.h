@@ -19,6 +19,8 @@
 #include <atomic>
 #include <memory>
 
+namespace wendle { class WendleLookAndFeel; }
+
 /** The effect's audio processor: what a format wrapper creates through
     createPluginFilter, drives on the audio thread and deletes when the host
     releases the plug-in.
@@ -45,6 +47,9 @@ public:
     void setBypassed (bool bypass) override;
 
     void timerCallback (int timerId) override;
+
+    /** The look-and-feel every editor of this processor draws with. Message thread. */
+    wendle::WendleLookAndFeel& getLookAndFeel() const noexcept { return *lookAndFeel; }
 
     //==============================================================================
     /** Recomputes every signal-processing setting from the parameters. Runs on the
@@ -309,6 +314,10 @@ private:
     // and those notices may come from different threads. Never taken on the
     // audio thread; taken before the callback lock, never inside it.
     juce::CriticalSection stateGuard;
+
+    // Made once the settings are read; outlives every editor, which the
+    // wrapper deletes before the processor.
+    std::unique_ptr<wendle::WendleLookAndFeel> lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarsel2)
 };

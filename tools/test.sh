@@ -4,6 +4,8 @@
 #   tools/test.sh --unit          the unit tests only: builds no plug-in and loads none
 #   tools/test.sh --sanitize      the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   tools/test.sh --tsan          the whole suite under ThreadSanitizer (CI runs -L threads)
+#   tools/test.sh -L gui          the interface tests only, each in a virtual X server
+#                                 (TARSEL2_SCREENSHOT_DIR=<folder> keeps their images)
 # Further arguments go to ctest (for example -R Vst3 or -L hosted); TARSEL2_JOBS
 # limits the build jobs.
 set -euo pipefail

@@ -985,6 +985,10 @@ void ClapWrapper::guiDestroy()
     if (editor->isOnDesktop())
         editor->removeFromDesktop();
 
+    // As JUCE's own wrappers do: the processor forgets its editor before it goes.
+    if (processor != nullptr)
+        processor->editorBeingDeleted (editor.get());
+
     editor.reset();
 }
 
