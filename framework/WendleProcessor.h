@@ -78,6 +78,21 @@ public:
     /** Stores the text as it stands and splits it on "|" (an empty text, no names). */
     void setLockedParametersText (const juce::String& text);
 
+    /** The editor's options, kept here so that every editor of the processor
+        and the settings files share them. Message thread (atomics, since a host
+        may save state on another). */
+    double getGuiScale() const noexcept               { return guiScale.load(); }
+    void setGuiScale (double scale) noexcept          { guiScale.store (scale); }
+    float getBrightness() const noexcept              { return brightness.load(); }
+    void setBrightness (float value) noexcept         { brightness.store (value); }
+    float getContrast() const noexcept                { return contrast.load(); }
+    void setContrast (float value) noexcept           { contrast.store (value); }
+    bool isLeftHandedMouse() const noexcept           { return leftHandedMouse.load(); }
+    void setLeftHandedMouse (bool on) noexcept        { leftHandedMouse.store (on); }
+    bool isGuiAccelerated() const noexcept            { return accelerateGui.load(); }
+    void setGuiAccelerated (bool on) noexcept         { accelerateGui.store (on); }
+    int getGuiRefreshIntervalMs() const noexcept      { return guiRefreshIntervalMs; }
+
     /** Coefficients of the pre-amplifier's negative-half pre-shaping curve. */
     static constexpr double preShapeLinear = 993.0 / 880.0;
     static constexpr double preShapeSquare = 89.0 / 880.0;
