@@ -1,6 +1,7 @@
 #include "effect/Tarsel2.h"
 
 #include "ProductInfo.h"
+#include "ui/SharedData.h"
 #include "ui/WendleLookAndFeel.h"
 
 #include <BinaryData.h>
@@ -20,6 +21,24 @@ wendle::PluginNotifications::Identity newsIdentity()
     return { product.removeCharacters (" "), product, ProductInfo::companyName,
              ProductInfo::versionString, ProductInfo::newsAddress, ProductInfo::accountLink };
 }
+// The bitmap cache of the process: the first processor makes it, every other
+// one shares it, and a processor made after the last one went makes it anew.
+std::shared_ptr<SharedData> processSharedData()
+{
+    static juce::SpinLock lock;
+    static std::weak_ptr<SharedData> instance;
+
+    const juce::SpinLock::ScopedLockType guard (lock);
+    auto cache = instance.lock();
+
+    if (cache == nullptr)
+    {
+        cache = std::make_shared<SharedData> (ProductInfo::productName);
+        instance = cache;
+    }
+
+    return cache;
+}
 } // namespace
 
 Tarsel2::Tarsel2()
@@ -33,6 +52,7 @@ Tarsel2::Tarsel2()
     // The processor starts not bypassed; this only records the request.
     WendleProcessor::setBypassed (false);
 
+    sharedData = processSharedData();
     loadPluginSettings();
 
     lookAndFeel = std::make_unique<wendle::WendleLookAndFeel> (ProductInfo::productName);

@@ -20,6 +20,7 @@
 #include <memory>
 
 namespace wendle { class WendleLookAndFeel; }
+class SharedData;
 
 /** The effect's audio processor: what a format wrapper creates through
     createPluginFilter, drives on the audio thread and deletes when the host
@@ -50,6 +51,9 @@ public:
 
     /** The look-and-feel every editor of this processor draws with. Message thread. */
     wendle::WendleLookAndFeel& getLookAndFeel() const noexcept { return *lookAndFeel; }
+
+    /** The process-wide cache of the editor's bitmaps, shared by every processor. */
+    SharedData& getSharedData() const noexcept { return *sharedData; }
 
     //==============================================================================
     /** Recomputes every signal-processing setting from the parameters. Runs on the
@@ -318,6 +322,10 @@ private:
     // Made once the settings are read; outlives every editor, which the
     // wrapper deletes before the processor.
     std::unique_ptr<wendle::WendleLookAndFeel> lookAndFeel;
+
+    // One cache for every processor of the process, through the static weak
+    // reference in Tarsel2.cpp; the last processor to go frees it.
+    std::shared_ptr<SharedData> sharedData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarsel2)
 };

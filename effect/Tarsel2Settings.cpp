@@ -1,6 +1,7 @@
 // The user options that live outside the parameters and the host's project.
 
 #include "effect/Tarsel2.h"
+#include "ui/SharedData.h"
 
 #include <cmath>
 
@@ -30,9 +31,12 @@ void Tarsel2::loadPluginSettings()
     brightness = static_cast<float> (finiteClamped (settings.getPluginDouble ("Brightness", 0.0), -0.5, 0.5, 0.0));
     contrast = static_cast<float> (finiteClamped (settings.getPluginDouble ("Contrast", 0.0), -0.5, 0.5, 0.0));
 
-    // A non-neutral brightness or contrast re-renders the editor's bitmaps at
-    // once; that belongs to the bitmap cache, which applies the two fields
-    // when it renders.
+    // The editor's bitmaps are to carry a stored brightness or contrast. The
+    // cache applies it when the first editor decodes them (or, when they are
+    // decoded already, on its own thread), so building a processor costs no
+    // pixel work.
+    if (brightness != 0.0f || contrast != 0.0f)
+        sharedData->setImageAdjustment (brightness, contrast);
 }
 
 bool Tarsel2::savePluginSettings()
