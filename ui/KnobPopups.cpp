@@ -206,6 +206,12 @@ void WendleKnob::WendleBubbleEditValueKnob::resized()
 void WendleKnob::WendleBubbleEditValueKnob::fadeIn()
 {
     stopTimer();
+
+    // Asked for again while it fades out: the fade ends at once, so that
+    // typed entry opens now rather than not at all.
+    if (! isVisible() && animator.isAnimating (this))
+        animator.cancelAnimation (this, true);
+
     startFadeIn (*this, animator, alpha);
 }
 

@@ -596,4 +596,14 @@ TEST_F (KnobTest, EditBubbleGeometryAndClosingWithoutApplying)
         EXPECT_FLOAT_EQ (p->getValue(), 0.5f) << (escape ? "escape" : "focus lost") << " applies nothing";
         pumpUntil ([&] { return bubble->getAlpha() == 0.0f; }, 1000);
     }
+
+    // Asked for again while it still fades out, typed entry opens at once.
+    auto* bubble = knob.getEditBubble();
+    knob.handleMenuResult (WendleKnob::editValueItem);
+    ASSERT_TRUE (pumpUntil ([&] { return bubble->getAlpha() > 0.9f; }, 2000));
+    bubble->textEditorEscapeKeyPressed (bubble->getEditor());
+    ASSERT_TRUE (pumpUntil ([&] { return ! bubble->isVisible(); }, 2000));
+    ASSERT_GT (bubble->getAlpha(), 0.0f) << "still fading";
+    knob.handleMenuResult (WendleKnob::editValueItem);
+    EXPECT_TRUE (bubble->isVisible());
 }
