@@ -218,7 +218,10 @@ void WendleKnob::WendleBubbleEditValueKnob::fadeIn()
 void WendleKnob::WendleBubbleEditValueKnob::grabFocus()
 {
     editor.selectAll();
-    editor.grabKeyboardFocus();
+
+    // Only what is on the screen can take the keyboard.
+    if (editor.isShowing())
+        editor.grabKeyboardFocus();
 }
 
 void WendleKnob::WendleBubbleEditValueKnob::close()

@@ -245,8 +245,11 @@ void WendleKnob::setLockable (bool canBeLocked)
 
 void WendleKnob::addListeners (juce::Slider::Listener* sliderListener, juce::ActionListener* actionListener)
 {
-    addListener (sliderListener);
-    addActionListener (actionListener);
+    if (sliderListener != nullptr)
+        addListener (sliderListener);
+
+    if (actionListener != nullptr)
+        addActionListener (actionListener);
 }
 
 //==============================================================================
