@@ -327,4 +327,7 @@ TEST_F (PresetBox, DrawsTheNameCentredInLightGrey)
 
     keepImage (sheet.render(), "box");
     EXPECT_EQ (box.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+
+    // The look-and-feel goes before the box (the processor's outlives every editor).
+    box.setMenuLookAndFeel (nullptr);
 }
