@@ -140,11 +140,7 @@ void NotificationList::NotificationEntry::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-NotificationList::NotificationList()
-{
-    // Clicks beside the rows belong to the window behind (they close it).
-    setInterceptsMouseClicks (false, true);
-}
+NotificationList::NotificationList() = default;
 
 NotificationList::~NotificationList() = default;
 
@@ -182,15 +178,12 @@ NotificationWindow::NotificationWindow()
     setAlwaysOnTop (true);
     setOpaque (false);
 
-    // A click anywhere beside the rows and the scroll bar reaches the window.
-    viewport.setInterceptsMouseClicks (false, true);
+    // The viewport lets clicks beside its content through to the window, which
+    // closes on them (JUCE's viewport and its content holder take none themselves).
     viewport.setScrollBarThickness (12);
     viewport.setScrollBarsShown (false, false, false, false);
     addAndMakeVisible (viewport);
     viewport.setViewedComponent (&list, false);
-
-    if (auto* holder = list.getParentComponent())
-        holder->setInterceptsMouseClicks (false, true);
 }
 
 NotificationWindow::~NotificationWindow()
