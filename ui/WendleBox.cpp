@@ -17,6 +17,11 @@ juce::Image menuIcon (const void* png, int size)
 {
     auto image = juce::ImageFileFormat::loadFrom (png, static_cast<size_t> (size));
 
+    // Halved step by step, then to 13 x 13: one bilinear step from 64 px
+    // would skip most of the source pixels and close the open shackle's gap.
+    while (image.isValid() && image.getWidth() >= 26 && image.getHeight() >= 26)
+        image = image.rescaled (image.getWidth() / 2, image.getHeight() / 2, juce::Graphics::mediumResamplingQuality);
+
     if (image.isValid() && (image.getWidth() != 13 || image.getHeight() != 13))
         image = image.rescaled (13, 13, juce::Graphics::mediumResamplingQuality);
 

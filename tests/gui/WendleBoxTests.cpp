@@ -356,3 +356,76 @@ TEST_F (BoxTest, LockMenuLocksTheBoxAndTellsThePanel)
     EXPECT_GT (maximumAlpha (render (box), { 0, 0, 13, 13 }), 200);
     keepImage (render (box, 2.0f), "locked");
 }
+
+// For a reviewer: the lock menus of the box and of the button, locked and
+// not, drawn by the processor's look-and-feel as the menu window draws them.
+TEST_F (BoxTest, LockMenusAsTheyAreDrawn)
+{
+    auto& laf = processor.getLookAndFeel();
+
+    const auto drawMenu = [&laf] (const juce::PopupMenu& menu, float scale)
+    {
+        std::vector<const juce::PopupMenu::Item*> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.push_back (&it.getItem());
+
+        const int width = 150;
+        int height = 4;
+        for (const auto* item : items)
+            height += item->isSeparator ? 9 : 24;
+
+        return draw (width, height, [&] (juce::Graphics& g)
+        {
+            laf.drawPopupMenuBackground (g, width, height);
+            int y = 2;
+
+            for (const auto* item : items)
+            {
+                const int h = item->isSeparator ? 9 : 24;
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (2, y);
+                laf.drawPopupMenuItem (g, { 0, 0, width - 4, h }, item->isSeparator, item->isEnabled, false, item->isTicked,
+                                       item->subMenu != nullptr, item->text, item->shortcutKeyDescription, item->image.get(),
+                                       nullptr);
+                y += h;
+            }
+        }, scale);
+    };
+
+    wendle::WendleButton button;
+    panel.addAndMakeVisible (button);
+    button.setup (processor.getParams().Send, png (BinaryData::switch2_off_png, BinaryData::switch2_off_pngSize),
+                  png (BinaryData::switch2_on_png, BinaryData::switch2_on_pngSize), 47, 380);
+
+    Sheet sheet;
+
+    for (const bool locked : { false, true })
+    {
+        box.setLocked (locked);
+        button.setLocked (locked);
+        box.showLockMenu();
+        button.showLockMenu();
+        const auto& parameterMenu = *findMenuItem (box.getLockMenu(), "Parameter")->subMenu;
+
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            const auto boxMenu = drawMenu (parameterMenu, scale);
+            const auto buttonMenu = drawMenu (button.getLockMenu(), scale);
+            sheet.add (juce::String ("box ") + (locked ? "locked " : "unlocked ") + juce::String (scale) + "x", boxMenu)
+                 .add (juce::String ("button ") + (locked ? "locked " : "unlocked ") + juce::String (scale) + "x", buttonMenu);
+
+            // Each first item shows its padlock in the left square, 10 to 14 px tall.
+            for (const auto* image : { &boxMenu, &buttonMenu })
+            {
+                const auto icon = inkBounds (image->getClippedImage (juce::Rectangle<int> (4, 3, 22, 22) * scale),
+                                             juce::Colour (0xFFD2D2D2), 60);
+                EXPECT_GE (icon.getHeight(), 10 * scale);
+                EXPECT_LE (icon.getHeight(), 15 * scale);
+            }
+        }
+
+        sheet.newRow();
+    }
+
+    keepImage (sheet.render(), "lock-menus");
+}
