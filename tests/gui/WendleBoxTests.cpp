@@ -217,7 +217,8 @@ TEST_F (BoxTest, DoesNotFollowTheParameterWhileTheUserChooses)
     box.updateFromParameter();
     EXPECT_EQ (box.getSelectedId(), 1) << "just after the click";
 
-    pump (250);
+    pump (250); // timer 1 ticks meanwhile and keeps running
+    EXPECT_TRUE (box.isTimerRunning (WendleBox::clickTimerId));
     box.updateFromParameter();
     EXPECT_EQ (box.getSelectedId(), 1) << "while the popup is open";
 
@@ -226,12 +227,15 @@ TEST_F (BoxTest, DoesNotFollowTheParameterWhileTheUserChooses)
     box.updateFromParameter();
     EXPECT_EQ (box.getSelectedId(), 1) << "right after the popup closed";
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! box.isTimerRunning (WendleBox::clickTimerId); }, 400));
+    // The timers' next ticks, called here rather than waited for.
+    box.timerCallback (WendleBox::clickTimerId);
+    EXPECT_FALSE (box.isTimerRunning (WendleBox::clickTimerId));
     EXPECT_TRUE (box.isTimerRunning (WendleBox::afterPopupTimerId));
     box.updateFromParameter();
     EXPECT_EQ (box.getSelectedId(), 1) << "50 ms more";
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! box.isTimerRunning (WendleBox::afterPopupTimerId); }, 400));
+    box.timerCallback (WendleBox::afterPopupTimerId);
+    EXPECT_FALSE (box.isTimerRunning (WendleBox::afterPopupTimerId));
     box.updateFromParameter();
     EXPECT_EQ (box.getSelectedId(), 4) << "once the user is done";
     EXPECT_EQ (box.getItemImageView().getImage(), images[3]);
