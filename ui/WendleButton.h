@@ -42,8 +42,9 @@ public:
     // Configuration
 
     /** A parameter switch at (x, y): toggles on mouse down, sized to the
-        normal image, shown at the current image scale. With a parameter it is
-        lockable and shows the parameter's state; without one it is not. */
+        normal image, shown at the current image scale. With a parameter it
+        becomes lockable and shows the parameter's state (setLockable(false)
+        after it for a switch that must stay out of presets, like Bypass). */
     void setup (juce::AudioProcessorParameter* parameterToUse, const juce::Image& normal,
                 const juce::Image& down, int x, int y);
 
