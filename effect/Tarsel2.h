@@ -94,6 +94,9 @@ public:
         newsCheckDelayTicks ticks. So the short-lived processors that hosts make
         while they scan never go on the network. Message thread. */
     void startNewsCheck();
+    /** For a tool that opens the editor without a user (the snapshot tool):
+        this instance never asks for news. Message thread. */
+    void skipNewsCheck() noexcept { newsCheckStarted = true; }
     /** The news records and the has-new flag, for the editor's views. */
     wendle::PluginNotifications& getNotifications() noexcept { return news; }
 

@@ -138,25 +138,28 @@ TEST_F (EditorScaling, DoubleClickOnTheCornerResetsTo100Percent)
     processor->setGuiScale (1.5);
     auto editor = open();
     ASSERT_NE (editor->resizableCorner, nullptr);
-    DesktopWindow window (*editor);
-    const auto corner = editor->resizableCorner->getBounds().getCentre().toFloat();
 
-    // a single click on the corner, and a double click elsewhere, change nothing
-    window.click (corner);
-    window.doubleClick ({ 400.0f, 300.0f });
-    pump (150);
-    EXPECT_EQ (editor->getWidth(), 1500);
+    {
+        DesktopWindow window (*editor);
+        const auto corner = editor->resizableCorner->getBounds().getCentre().toFloat();
 
-    window.doubleClick (corner);
-    EXPECT_EQ (editor->getWidth(), 1000);
-    EXPECT_EQ (editor->getHeight(), 630);
-    EXPECT_FLOAT_EQ (panelScale (*editor), 1.0f);
+        // a single click on the corner, and a double click elsewhere, change nothing
+        window.click (corner);
+        window.doubleClick ({ 400.0f, 300.0f });
+        pump (150);
+        EXPECT_EQ (editor->getWidth(), 1500);
 
-    // saved 100 ms later with 1.0, the size applied once more at that moment
-    editor->setSize (1200, 756);
-    ASSERT_TRUE (pumpUntil ([this] { return savedScale() > 0.0; }, 1000));
-    EXPECT_DOUBLE_EQ (savedScale(), 1.0);
-    EXPECT_EQ (editor->getWidth(), 1000);
+        window.doubleClick (corner);
+        EXPECT_EQ (editor->getWidth(), 1000);
+        EXPECT_EQ (editor->getHeight(), 630);
+        EXPECT_FLOAT_EQ (panelScale (*editor), 1.0f);
+
+        // saved 100 ms later with 1.0, the size applied once more at that moment
+        editor->setSize (1200, 756);
+        ASSERT_TRUE (pumpUntil ([this] { return savedScale() > 0.0; }, 1000));
+        EXPECT_DOUBLE_EQ (savedScale(), 1.0);
+        EXPECT_EQ (editor->getWidth(), 1000);
+    }
 
     close (editor);
 }
