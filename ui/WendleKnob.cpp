@@ -2,6 +2,7 @@
 
 #include "framework/WendleParameterChoice.h"
 #include "ui/KnobPopups.h"
+#include "ui/MenuPort.h"
 #include "ui/WendleFonts.h"
 
 #include <BinaryData.h>
@@ -416,21 +417,14 @@ void WendleKnob::openMenu()
                              .withMousePosition()
                              .withStandardItemHeight (24);
 
-    showMenuAsync (std::move (menu), getLookAndFeel(), options,
-                   [safe = juce::Component::SafePointer<WendleKnob> (this)] (int id)
-                   {
-                       if (safe != nullptr && id != 0)
-                           safe->handleMenuResult (id);
-                   });
-}
-
-void WendleKnob::showMenuAsync (juce::PopupMenu menu, juce::LookAndFeel& menuLookAndFeel,
-                                const juce::PopupMenu::Options& options, std::function<void (int)> onResult)
-{
-    // Without its own look-and-feel a menu opens as a desktop window in
-    // JUCE's stock style, not inside the editor.
-    menu.setLookAndFeel (&menuLookAndFeel);
-    menu.showMenuAsync (options, std::move (onResult));
+    // The port gives the menu this knob's look-and-feel (else it would open as
+    // a desktop window in JUCE's stock style) and answers only while the knob
+    // exists; 0 is a dismissed menu.
+    MenuPort::current().show (*this, std::move (menu), options, [this] (int id)
+    {
+        if (id != 0)
+            handleMenuResult (id);
+    });
 }
 
 //==============================================================================

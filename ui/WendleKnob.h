@@ -131,7 +131,7 @@ public:
     //==============================================================================
     // The menu, as data
 
-    /** The right-click menu as it would open now. */
+    /** The right-click menu as it would open now (through wendle::MenuPort). */
     juce::PopupMenu buildMenu();
     /** What choosing the item does (0, a dismissed menu, does nothing). */
     void handleMenuResult (int itemId);
@@ -196,14 +196,6 @@ public:
     void editorHidden (juce::Label*, juce::TextEditor&) override;
 
     void timerCallback (int timerId) override;
-
-protected:
-    /** Opens the menu without blocking; onResult gets the chosen id (0 when
-        dismissed). The menu takes the given look-and-feel, so that it opens
-        inside the editor in the editor's style. Tests override this so that
-        no real menu opens. */
-    virtual void showMenuAsync (juce::PopupMenu menu, juce::LookAndFeel& menuLookAndFeel,
-                                const juce::PopupMenu::Options& options, std::function<void (int)> onResult);
 
 private:
     void openMenu();

@@ -7,6 +7,7 @@
 #include "support/GestureRecorder.h"
 #include "support/GuiHarness.h"
 #include "ui/KnobPopups.h"
+#include "ui/MenuPort.h"
 #include "ui/WendleKnob.h"
 #include "ui/WendleLookAndFeel.h"
 
@@ -17,24 +18,6 @@ using wendle::WendleKnob;
 
 namespace
 {
-/** A knob whose menu is recorded instead of opened. */
-struct RecordingKnob : WendleKnob
-{
-    int menusShown = 0;
-    juce::LookAndFeel* menuLookAndFeel = nullptr;
-    juce::String shownMenu;
-    std::function<void (int)> answer;
-
-    void showMenuAsync (juce::PopupMenu menu, juce::LookAndFeel& lookAndFeel, const juce::PopupMenu::Options&,
-                        std::function<void (int)> onResult) override
-    {
-        ++menusShown;
-        menuLookAndFeel = &lookAndFeel;
-        shownMenu = describeMenu (menu, true);
-        answer = std::move (onResult);
-    }
-};
-
 struct MessageLog : juce::ActionListener
 {
     void actionListenerCallback (const juce::String& message) override { messages.add (message); }
@@ -88,7 +71,12 @@ public:
 
     Tarsel2 processor;
     juce::Component host;
-    RecordingKnob knob;
+    // Menus are recorded, never opened.
+    wendle::RecordingMenuPort menus;
+    wendle::MenuPort::ScopedOverride menuOverride { menus };
+    WendleKnob knob;
+
+    int menusShown() const { return (int) menus.requests.size(); }
 };
 } // namespace
 
@@ -350,19 +338,20 @@ TEST_F (KnobTest, LeftHandedButtonsAndTheMenusLookAndFeel)
     setUpKnob (p);
 
     click (knob, centre(), rightButton);
-    EXPECT_EQ (knob.menusShown, 1);
-    EXPECT_EQ (knob.menuLookAndFeel, static_cast<juce::LookAndFeel*> (&processor.getLookAndFeel()));
+    EXPECT_EQ (menusShown(), 1);
+    EXPECT_EQ (menus.requests.back().lookAndFeel, static_cast<juce::LookAndFeel*> (&processor.getLookAndFeel()));
+    menus.answerOpenRequest (0);
 
     knob.setLeftHandedMouse (true);
     p->setValueNotifyingHost (0.4f);
     knob.updateFromParameter();
     drag (knob, centre(), centre() - juce::Point<float> (0.0f, 25.0f), rightButton);
     EXPECT_NEAR (p->getValue(), 0.5f, 0.002f) << "a right drag turns a left-handed knob";
-    EXPECT_EQ (knob.menusShown, 1);
+    EXPECT_EQ (menusShown(), 1);
 
     GestureRecorder recorder (*p);
     drag (knob, centre(), centre() - juce::Point<float> (0.0f, 25.0f), leftButton);
-    EXPECT_EQ (knob.menusShown, 2) << "a left press opens the menu";
+    EXPECT_EQ (menusShown(), 2) << "a left press opens the menu";
     EXPECT_NEAR (p->getValue(), 0.5f, 0.002f) << "and the drag after it does not turn the knob";
     EXPECT_TRUE (recorder.getEvents().empty()) << recorder.describe();
 }
@@ -399,8 +388,9 @@ TEST_F (KnobTest, LockMenuItemsLockAndSendTheirMessages)
     {
         log.messages.clear();
         click (knob, centre(), rightButton);
-        ASSERT_TRUE (knob.answer != nullptr);
-        knob.answer (c.id);
+        ASSERT_EQ (menus.getNumOpenRequests(), 1);
+        const auto shownMenu = describeMenu (menus.requests.back().menu, true);
+        menus.answerOpenRequest (c.id);
 
         EXPECT_EQ (knob.locked, c.lockedAfter) << c.id;
         EXPECT_EQ (knob.randomLocked, c.lockedAfter) << c.id;
@@ -424,7 +414,7 @@ TEST_F (KnobTest, LockMenuItemsLockAndSendTheirMessages)
             // the menu now offers "Unlock".
             EXPECT_EQ (knob.getLockIcon().getParentComponent(), &host);
             EXPECT_EQ (knob.getLockIcon().getBounds(), juce::Rectangle<int> (42, 32, 13, 13));
-            EXPECT_TRUE (knob.shownMenu.contains ("Lock #1"));
+            EXPECT_TRUE (shownMenu.contains ("Lock #1"));
             EXPECT_EQ (describeMenu (knob.buildMenu(), true).fromFirstOccurrenceOf ("Parameter Lock >\n", false, false),
                        "  Unlock #2\n  -----\n  Lock All #3\n  Unlock All #4");
         }
@@ -439,7 +429,7 @@ TEST_F (KnobTest, MenuAndLockingFollowTheKnobsConfiguration)
     knob.setup (nullptr, codedFilmstrip (50, 40), 50, 10, 10);
     knob.setPopupStyle (WendleKnob::bubbleDisplay, &host);
     drag (knob, { 10.0f, 10.0f }, { 10.0f, -40.0f }, rightButton);
-    EXPECT_EQ (knob.menusShown, 0);
+    EXPECT_EQ (menusShown(), 0);
     EXPECT_DOUBLE_EQ (knob.getValue(), 0.5);
     EXPECT_EQ (knob.getTextFromValue (0.3), "na");
 
@@ -457,7 +447,7 @@ TEST_F (KnobTest, MenuAndLockingFollowTheKnobsConfiguration)
     knob.setVisible (true);
     EXPECT_FALSE (knob.getLockIcon().isVisible());
     click (knob, centre(), rightButton);
-    EXPECT_EQ (knob.menusShown, 0);
+    EXPECT_EQ (menusShown(), 0);
 
     // Style 4: locking but no typed entry, until a setup turns it on again.
     setUpKnob (params().TapeType, 3);
@@ -477,7 +467,7 @@ TEST_F (KnobTest, MenuAndLockingFollowTheKnobsConfiguration)
     click (knob, centre(), rightButton);
     wheel (knob, centre(), 0.2f);
     EXPECT_FALSE (knob.isEnabled());
-    EXPECT_EQ (knob.menusShown, 0);
+    EXPECT_EQ (menusShown(), 0);
     EXPECT_EQ (p->getValue(), before);
 }
 
