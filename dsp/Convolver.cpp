@@ -77,7 +77,7 @@ void Convolver::startTailProcessing() noexcept
 {
     // A thread that could not be started at all is never offered a job: the
     // audio thread then spreads each one over its period itself.
-    if (tail.startJob (tailInput.get(), backgroundThread->isThreadRunning()))
+    if (tail.startJob (tailInput, backgroundThread->isThreadRunning()))
         wakeBackgroundThread();
 }
 

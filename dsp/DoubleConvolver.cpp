@@ -127,7 +127,7 @@ void DoubleConvolver::reset() noexcept
 
 void DoubleConvolver::startTailProcessing() noexcept
 {
-    tail.startJob (tailInput.get(), false);
+    tail.startJob (tailInput, false);
 }
 
 void DoubleConvolver::waitForTailProcessing() noexcept

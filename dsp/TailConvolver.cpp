@@ -199,7 +199,8 @@ void TailConvolver::commit (Workspace& w) noexcept
 }
 
 //==============================================================================
-bool TailConvolver::startJob (const float* block, bool offerToWorker) noexcept
+template <typename FillInput>
+bool TailConvolver::beginJob (bool offerToWorker, FillInput&& fillInput) noexcept
 {
     jassert (job == nullptr && ! jobOffered);
 
@@ -213,7 +214,7 @@ bool TailConvolver::startJob (const float* block, bool offerToWorker) noexcept
     // do once the store below has published the workspace.
     if (offerToWorker && withWorker && ! workerBusy.load (std::memory_order_acquire))
     {
-        std::memcpy (worker.input.get(), block, sizeof (float) * static_cast<size_t> (blockSize));
+        fillInput (worker.input);
         takeSnapshot (worker, findFreeSpectrum (false));
         jobOffered = true;
         workerState.store (offered, std::memory_order_release);
@@ -221,17 +222,34 @@ bool TailConvolver::startJob (const float* block, bool offerToWorker) noexcept
     }
 
     // A worker still busy with a job it lost keeps what it uses.
-    std::memcpy (audio.input.get(), block, sizeof (float) * static_cast<size_t> (blockSize));
+    fillInput (audio.input);
     takeSnapshot (audio, findFreeSpectrum (withWorker && workerBusy.load (std::memory_order_acquire)));
     job = &audio;
     ++counts.onAudioThread;
     return false;
 }
 
+bool TailConvolver::startJob (const float* block, bool offerToWorker) noexcept
+{
+    return beginJob (offerToWorker, [this, block] (Buffer<float>& input)
+    {
+        std::memcpy (input.get(), block, sizeof (float) * static_cast<size_t> (blockSize));
+    });
+}
+
+bool TailConvolver::startJob (Buffer<float>& period, bool offerToWorker) noexcept
+{
+    jassert (period.size() == static_cast<size_t> (blockSize));
+    return beginJob (offerToWorker, [&period] (Buffer<float>& input) { input.swap (period); });
+}
+
 void TailConvolver::runDueSteps (int fill) noexcept
 {
+    // Step s is due once (s + 1) / (totalSteps + 1) of the span has passed, so
+    // the callback that ends the period, which also hands over the next job,
+    // has none of them.
     const int span = blockSize - jobStart;
-    const int due = span > 0 ? static_cast<int> (static_cast<long long> (totalSteps) * (fill - jobStart) / span)
+    const int due = span > 0 ? static_cast<int> (static_cast<long long> (totalSteps + 1) * (fill - jobStart) / span)
                              : totalSteps;
 
     while (stepsDone < std::min (due, totalSteps))

@@ -59,6 +59,11 @@ public:
         which the caller then wakes: only an idle worker is offered one. */
     bool startJob (const float* block, bool offerToWorker) noexcept;
 
+    /** The same with a whole period of B samples, taken by exchanging buffers
+        instead of copying them: period comes back holding stale samples, for
+        the caller to overwrite. */
+    bool startJob (Buffer<float>& period, bool offerToWorker) noexcept;
+
     /** fill samples of the period (1 .. B) are recorded: runs the steps of the
         job due by now, and takes back an offered job that the worker has not
         claimed by half the period. */
@@ -118,6 +123,8 @@ private:
     };
 
     void prepareWorkspace (Workspace&);
+    template <typename FillInput>
+    bool beginJob (bool offerToWorker, FillInput&& fillInput) noexcept;
     void takeSnapshot (Workspace&, int newSpectrum) noexcept;
     int findFreeSpectrum (bool avoidWorker) noexcept;
     void runStep (Workspace&, int step) noexcept;
