@@ -36,14 +36,18 @@ bool DoubleConvolver::init (int newHeadBlockSize, int newTailBlockSize, const fl
 
     const int H = headBlockSize;
     const int T = tailBlockSize;
-    // Powers of two from H to T, so F is a multiple of H and divides T.
+    // Powers of two from H to T, so F is a multiple of H and divides T, and so
+    // is the first tail's slack.
     firstTailBlockSize = std::min (T, std::max (H, minimumFirstTailBlockSize));
     const int F = firstTailBlockSize;
+    firstTailLatency = std::max (H, F / firstTailSlackDivisor);
+    // Where the first tail starts; with F = T the head reaches the long tail by itself.
+    const int headEnd = F < T ? std::min (length, F + firstTailLatency) : std::min (length, 2 * T);
+    const int tailStart = std::min (length, 2 * T);
 
-    head.init (H, ir, std::min (length, 2 * F));
-    // With F = T the head reaches the long tail by itself.
-    tail0.init (F, ir + std::min (length, 2 * F), F < T ? std::max (0, std::min (length, 2 * T) - 2 * F) : 0, false);
-    tail.init (T, ir + std::min (length, 2 * T), std::max (0, length - 2 * T), longTailOnWorker);
+    head.init (H, ir, headEnd);
+    tail0.init (F, firstTailLatency, ir + headEnd, tailStart - headEnd, false);
+    tail.init (T, T, ir + tailStart, length - tailStart, longTailOnWorker);
     tailInput.resize (tail0.isUsed() || tail.isUsed() ? static_cast<size_t> (T) : 0);
 
     tailInputFill = 0;
@@ -91,11 +95,11 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
             const int fill = (tailInputFill - 1) % F + 1;
             tail0.advance (fill);
 
-            if (fill == F)
-            {
+            if (fill == firstTailLatency)
                 tail0.finishJob (std::chrono::nanoseconds (0));
+
+            if (fill == F)
                 tail0.startJob (tailInput.get() + tailInputFill - F, false);
-            }
         }
 
         if (useTail)

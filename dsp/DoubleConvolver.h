@@ -8,18 +8,20 @@ namespace wendle
 {
 
 /** A partitioned convolver without latency in three stages. The response is
-    split in three: a head of short blocks (H) for samples 0 .. 2F - 1, a first
-    tail of middle blocks (F) for 2F .. 2T - 1, and the rest in long blocks (T).
-    F = min (T, max (H, 1024)), a power of two between H and T.
+    split in three: a head of short blocks (H) for samples 0 .. F + S - 1, a
+    first tail of middle blocks (F) for F + S .. 2T - 1, and the rest in long
+    blocks (T). F = min (T, max (H, 1024)), a power of two between H and T;
+    S = max (H, F / 4).
 
-    Each tail stage starts one block after the head would need it, so its result
-    is due a whole block after its input is complete: a block of F samples
-    recorded in one period of F is summed over the period after the next, and
-    the transforms and products in between are spread over the host callbacks
-    of that period instead of landing in one (see TailConvolver). The head
-    covers the first 2F samples so that nothing is missing meanwhile. The long
-    tail works the same way with T; this class computes it on the audio thread,
-    spread like the first tail, and Convolver offers it to a thread of its own.
+    Each tail stage starts later than its block would allow, so its result is
+    due some time after its input is complete: S samples for the first tail,
+    whose transforms and products are spread over the host callbacks of those S
+    samples instead of landing in one (see TailConvolver), and a whole period T
+    for the long tail. The head covers what the first tail leaves out meanwhile;
+    a longer slack would spread the work more thinly but make the head, which
+    runs every callback, cost more. This class computes the long tail on the
+    audio thread, spread like the first; Convolver offers it to a thread of its
+    own.
 
     Threads: one thread at a time calls init, process and reset, and never two
     of them at once; in the product that is the audio thread for process and
@@ -66,8 +68,12 @@ protected:
 
     /** The first tail's shortest block: long enough that its transforms and
         products cost little per sample, short enough that the head, which
-        covers twice as much, stays cheap. */
+        covers a block and more, stays cheap. */
     static constexpr int minimumFirstTailBlockSize = 1024;
+    /** The first tail's slack is a quarter of its block (at least H): its work
+        spread over four 64-sample callbacks stays a few percent of each, and
+        the head grows by only a quarter of a block. */
+    static constexpr int firstTailSlackDivisor = 4;
 
     bool ready = false;
     // Set by a subclass whose long-block jobs may run on a thread of its own.
@@ -76,6 +82,7 @@ protected:
     int headBlockSize = 0;
     int tailBlockSize = 0;
     int firstTailBlockSize = 0;
+    int firstTailLatency = 0;
     int tailInputFill = 0;
     SingleConvolver head;
     TailConvolver tail0;

@@ -43,7 +43,7 @@ void TailConvolver::prepareWorkspace (Workspace& w)
     w.spectraIm.assign (n, nullptr);
 }
 
-void TailConvolver::init (int newBlockSize, const float* ir, int irLength, bool useWorker)
+void TailConvolver::init (int newBlockSize, int newLatency, const float* ir, int irLength, bool useWorker)
 {
     // A worker may still be finishing a job of the response before: nothing it
     // uses may change under it.
@@ -53,6 +53,7 @@ void TailConvolver::init (int newBlockSize, const float* ir, int irLength, bool 
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
     blockSize = std::max (1, newBlockSize);
+    latency = std::clamp (newLatency, 1, blockSize);
     segmentCount = irLength > 0 ? (irLength + blockSize - 1) / blockSize : 0;
     withWorker = useWorker;
     job = nullptr;
@@ -248,7 +249,7 @@ void TailConvolver::runDueSteps (int fill) noexcept
     // Step s is due once (s + 1) / (totalSteps + 1) of the span has passed, so
     // the callback that ends the period, which also hands over the next job,
     // has none of them.
-    const int span = blockSize - jobStart;
+    const int span = latency - jobStart;
     const int due = span > 0 ? static_cast<int> (static_cast<long long> (totalSteps + 1) * (fill - jobStart) / span)
                              : totalSteps;
 
@@ -258,12 +259,12 @@ void TailConvolver::runDueSteps (int fill) noexcept
 
 void TailConvolver::advance (int fill) noexcept
 {
-    if (jobOffered && job == nullptr && 2 * fill >= blockSize
+    if (jobOffered && job == nullptr && 2 * fill >= latency
         && workerState.load (std::memory_order_relaxed) == offered)
     {
         int expected = offered;
 
-        // Not claimed by half the period: the worker is not getting the CPU.
+        // Not claimed by half the time it has: the worker is not getting the CPU.
         // It can no longer claim the job, so its workspace is free to use.
         if (workerState.compare_exchange_strong (expected, idle, std::memory_order_acq_rel))
         {
@@ -274,7 +275,7 @@ void TailConvolver::advance (int fill) noexcept
         }
     }
 
-    if (job != nullptr)
+    if (job != nullptr && fill <= latency)
         runDueSteps (fill);
 }
 
@@ -334,8 +335,10 @@ void TailConvolver::finishJob (std::chrono::nanoseconds maximumWait) noexcept
     jobOffered = false;
 }
 
-void TailConvolver::addOutput (float* out, int pos, int n) const noexcept
+void TailConvolver::addOutput (float* out, int phase, int n) const noexcept
 {
+    // The last result is heard from `latency` samples into the period on.
+    const int pos = (phase + blockSize - latency) % blockSize;
     const float* const first = current.get() + pos;
     const float* const second = previous.get() + blockSize + pos;
 

@@ -12,20 +12,20 @@ namespace wendle
 {
 
 /** A uniformly partitioned FFT convolver of block B whose result for each
-    block of input is due one block later: what one period of B samples records
-    is summed over the period after it. That period of slack is what lets the
-    work of a block (a transform, the spectral products, an inverse transform)
-    be spread over the host callbacks of the period instead of landing in one of
-    them, or be done by a worker thread.
+    block of input is heard only `latency` samples (1 .. B) after the block is
+    complete: its response starts that much later than the block would allow.
+    That slack is what lets the work of a block (a transform, the spectral
+    products, an inverse transform) be spread over the host callbacks in it
+    instead of landing in one of them, or be done by a worker thread.
 
-    Jobs: at the end of every period the owner hands over the block just
-    recorded (startJob) and, at the end of the next, makes its result the output
-    (finishJob); in between, advance runs the steps due so far on the audio
-    thread. A job offered to the worker is the worker's until the worker claims
-    it, or until half the period has gone: then the audio thread takes it back
-    and spreads its steps over the rest of the period. At the period's end the
-    audio thread waits a bounded time for a worker that has claimed the job and
-    not finished it, then computes the job itself. One atomic exchange decides
+    Jobs: at the end of every period of B samples the owner hands over the block
+    just recorded (startJob) and, `latency` samples into the next period, makes
+    its result the output (finishJob); in between, advance runs the steps due so
+    far on the audio thread. A job offered to the worker is the worker's until
+    the worker claims it, or until half the slack has gone: then the audio
+    thread takes it back and spreads its steps over the rest. When the result
+    is due, the audio thread waits a bounded time for a worker that has claimed
+    the job and not finished it, then computes the job itself. One atomic exchange decides
     which side's result is used, so exactly one is. A worker left behind goes on
     in its own workspace, and while it is busy the audio thread leaves alone
     everything it reads or writes (the input spectra live in a pool for that).
@@ -42,13 +42,14 @@ public:
     TailConvolver();
     ~TailConvolver();
 
-    /** Partitions the response into blocks of blockSize (a power of two).
-        withWorker keeps room for a worker thread's jobs. An empty response
-        leaves the convolver unused. */
-    void init (int blockSize, const float* ir, int irLength, bool withWorker);
+    /** Partitions the response into blocks of blockSize (a power of two);
+        latency is the slack, from 1 to blockSize. withWorker keeps room for a
+        worker thread's jobs. An empty response leaves the convolver unused. */
+    void init (int blockSize, int latency, const float* ir, int irLength, bool withWorker);
 
     bool isUsed() const noexcept { return segmentCount > 0; }
     int getBlockSize() const noexcept { return blockSize; }
+    int getLatency() const noexcept   { return latency; }
     int getSegmentCount() const noexcept { return segmentCount; }
 
     //==============================================================================
@@ -66,16 +67,17 @@ public:
 
     /** fill samples of the period (1 .. B) are recorded: runs the steps of the
         job due by now, and takes back an offered job that the worker has not
-        claimed by half the period. */
+        claimed by half the slack. */
     void advance (int fill) noexcept;
 
-    /** At the end of the period: completes the job and makes its result the
-        output of the next period. Waits at most maximumWait for a worker that
-        is still computing the job, then computes it here. */
+    /** latency samples into the period: completes the job and makes its
+        result the output from here on. Waits at most maximumWait for a worker
+        that is still computing the job, then computes it here. */
     void finishJob (std::chrono::nanoseconds maximumWait) noexcept;
 
-    /** Adds samples pos .. pos + n - 1 of this period's output to out. */
-    void addOutput (float* out, int pos, int n) const noexcept;
+    /** Adds the output for samples phase .. phase + n - 1 of the period to out;
+        the run must not cross `latency`. */
+    void addOutput (float* out, int phase, int n) const noexcept;
 
     /** Forgets all input; a job on the worker is abandoned (its result is
         never used). */
@@ -136,6 +138,7 @@ private:
     enum WorkerState : int { idle, offered, running, done };
 
     int blockSize = 0;
+    int latency = 0;
     int segmentCount = 0;
     size_t complexSize = 0;
     size_t stride = 0;
@@ -157,8 +160,8 @@ private:
     std::vector<int> ring;
     int ringNewest = 0;
 
-    // Result of the last job and of the one before it: this period's output is
-    // the first half of one plus the second half of the other.
+    // Result of the last job and of the one before it: the output is the first
+    // half of one plus the second half of the other.
     Buffer<float> current, previous;
 
     Workspace audio, worker;
@@ -166,7 +169,7 @@ private:
     // The audio thread's own view of the job in progress.
     Workspace* job = nullptr;   // the job the audio thread is computing, if any
     bool jobOffered = false;    // the job was offered to the worker
-    int jobStart = 0;           // fill at which the audio thread took it on
+    int jobStart = 0;           // fill at which the audio thread took it on (0: the period's start)
     int stepsDone = 0;
     JobCounts counts;
 

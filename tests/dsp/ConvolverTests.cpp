@@ -192,10 +192,10 @@ struct ConvolutionCase
     int burstLength;   // 0: dense noise
 };
 
-// Around every stage boundary: head only (L <= 2F), head and first tail
-// (2F < L <= 2T), all three (L > 2T), with F = T (small T) and F < T; H = T;
+// Around every stage boundary: head only (L <= F + S), head and first tail
+// (F + S < L <= 2T), all three (L > 2T), with F = T (small T) and F < T; H = T;
 // H = 1; and the 43,797-sample response with H = 256 and T = 8192 (head
-// 0..2047, first tail 2048..16383, long tail 16384 onward).
+// 0..1279, first tail 1280..16383, long tail 16384 onward).
 const ConvolutionCase convolutionCases[] = {
     { 64, 512, 1, 3000, 0 },
     { 64, 512, 300, 3000, 0 },
@@ -208,11 +208,12 @@ const ConvolutionCase convolutionCases[] = {
     { 1, 16, 200, 1500, 0 },
     { 512, 1024, 4100, 12000, 0 },
     { 256, 8192, 43797, 80000, 700 },
-    { 64, 8192, 2048, 5000, 0 },
-    { 64, 8192, 2049, 5000, 0 },
+    { 64, 8192, 1280, 5000, 0 },
+    { 64, 8192, 1281, 5000, 0 },
     { 64, 8192, 20000, 40000, 500 },
     { 64, 2048, 4096, 12000, 0 },
     { 64, 2048, 6000, 14000, 0 },
+    { 512, 2048, 6000, 14000, 0 },
 };
 } // namespace
 
@@ -239,7 +240,8 @@ TEST (Convolver, EqualsDirectConvolutionForAnyBlockSchedule)
         ASSERT_TRUE (threaded.isReady());
         const int F = std::min (c.tail, std::max (c.head, 1024));
         EXPECT_EQ (threaded.getFirstTailBlockSize(), F);
-        EXPECT_EQ (threaded.usesFirstTail(), F < c.tail && c.irLength > 2 * F);
+        const int S = std::max (c.head, F / 4);
+        EXPECT_EQ (threaded.usesFirstTail(), F < c.tail && c.irLength > F + S);
         EXPECT_EQ (threaded.usesLongTail(), c.irLength > 2 * c.tail);
 
         const auto measured = compare (runConvolver (threaded, x, blocks), ref);
