@@ -217,6 +217,7 @@ static void PacedBlockTime (benchmark::State& state)
     juce::MidiBuffer midi;
     std::vector<double> micros;
     bool realtime = false;
+    std::unique_ptr<Tarsel2> lastProcessor;
 
     for (auto _ : state)
     {
@@ -243,6 +244,7 @@ static void PacedBlockTime (benchmark::State& state)
         });
 
         state.SetIterationTime (numBlocks * blockSize / rate);
+        lastProcessor = std::move (p);
     }
 
     const double deadline = 1.0e6 * blockSize / rate;
@@ -256,6 +258,19 @@ static void PacedBlockTime (benchmark::State& state)
         state.counters[p + "max"] = 100.0 * t.max / deadline;
     };
 
+    // Long-block jobs of the reverb and pre-amplifier convolvers that the
+    // background threads did not do in time (0 when they kept up).
+    int lateJobs = 0;
+
+    for (const auto* engine : { &lastProcessor->getReverbEngine (lastProcessor->getCurrentReverbEngine()), &lastProcessor->getPreAmpEngine() })
+        for (const auto* convolver : { engine->getLeft(), engine->getRight() })
+            if (convolver != nullptr)
+            {
+                const auto& jobs = convolver->getLongTailJobCounts();
+                lateJobs += jobs.takenBack + jobs.afterWait + jobs.onAudioThread;
+            }
+
+    state.counters["late_tail_jobs"] = lateJobs;
     report ("first_", benchsupport::BlockTimes::of ({ micros.begin(), micros.begin() + firstSecondBlocks }));
     report ("", benchsupport::BlockTimes::of ({ micros.begin() + firstSecondBlocks, micros.end() }));
     state.counters["rt_audio"] = realtime ? 1.0 : 0.0;

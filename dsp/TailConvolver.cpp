@@ -86,14 +86,22 @@ void TailConvolver::init (int newBlockSize, int newLatency, const float* ir, int
     ringNewest = 0;
     inUse.assign (static_cast<size_t> (poolSize), 0);
 
-    // Left uninitialised on purpose: a spectrum is written whole before any job
-    // reads it, and the pages of spectra that only a worker left behind would
-    // need are never touched otherwise.
+    // Jobs take the free spectrum with the lowest index, so while no worker is
+    // left behind only the first ring size + 2 are ever used: those are written
+    // now, so that the audio thread takes no page fault on them. The others
+    // are left untouched until a worker left behind holds on to spectra (and
+    // then one more each period at most); a spectrum is always written whole
+    // before any job reads it.
     const size_t poolFloats = stride * static_cast<size_t> (poolSize + 1);
     poolRe.reset (new float[poolFloats]);
     poolIm.reset (new float[poolFloats]);
-    std::fill (spectrumRe (zeroSpectrum), spectrumRe (zeroSpectrum) + stride, 0.0f);
-    std::fill (spectrumIm (zeroSpectrum), spectrumIm (zeroSpectrum) + stride, 0.0f);
+
+    for (int index : { 0, zeroSpectrum })
+    {
+        const size_t count = stride * static_cast<size_t> (index == 0 ? static_cast<int> (ring.size()) + 2 : 1);
+        std::fill (spectrumRe (index), spectrumRe (index) + count, 0.0f);
+        std::fill (spectrumIm (index), spectrumIm (index) + count, 0.0f);
+    }
 
     prepareWorkspace (audio);
 
