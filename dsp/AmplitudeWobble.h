@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/WavetableOscillator.h"
-#include "framework/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 
 namespace wendle
 {

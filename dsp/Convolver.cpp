@@ -1,6 +1,6 @@
 #include "dsp/Convolver.h"
 
-#include "platform/ThreadWake.h"
+#include "dsp/ThreadWake.h"
 
 namespace wendle
 {
@@ -26,7 +26,7 @@ void ConvolverBackgroundThread::run()
     {
         // An offer made while the last job ran has already moved the count on,
         // so this returns at once and nothing is missed.
-        platform::waitWhileEquals (owner.wakeCount, seen);
+        details::waitWhileEquals (owner.wakeCount, seen);
         seen = owner.wakeCount.load (std::memory_order_acquire);
 
         if (threadShouldExit())
@@ -60,7 +60,7 @@ Convolver::~Convolver()
 void Convolver::wakeBackgroundThread() noexcept
 {
     wakeCount.fetch_add (1, std::memory_order_release);
-    platform::wakeAll (wakeCount);
+    details::wakeAll (wakeCount);
 }
 
 void Convolver::runBackgroundJob() noexcept

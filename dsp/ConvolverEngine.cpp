@@ -204,7 +204,6 @@ void ConvolverEngine::prepare (const juce::AudioBuffer<float>& ir, double newIrS
     {
         ready = true;
         active = true;
-        sendChangeMessage();
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <memory>
@@ -28,11 +27,11 @@ namespace wendle
     neither allocate nor lock, and wait for the convolvers' background threads
     only within the convolvers' bound.
 */
-class ConvolverEngine : public juce::ChangeBroadcaster
+class ConvolverEngine
 {
 public:
     ConvolverEngine();
-    ~ConvolverEngine() override;
+    ~ConvolverEngine();
 
     /** True at once when no load runs; else waits up to 15 x 110 ms for it. */
     bool waitUntilNotBusy() const;

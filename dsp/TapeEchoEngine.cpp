@@ -24,7 +24,7 @@ TapeEchoEngine::TapeEchoEngine()
     // reaches them, so short-lived processors cost no memory for the tape.
     tape.setSize (2, tapeLength, false, true, false);
 
-    tapeNoise.loadDefaultSound();
+    // The hiss itself is handed in by the owner (tapeNoise.loadFromMemory).
     tapeNoise.setLooping (true);
     tapeNoise.setPlaybackRate (1.01);
 

@@ -4,8 +4,8 @@
 #include "dsp/Filters.h"
 #include "dsp/Lfo.h"
 #include "dsp/WavetableOscillator.h"
-#include "framework/LinearSmoother.h"
-#include "framework/Playback.h"
+#include "dsp/LinearSmoother.h"
+#include "dsp/Playback.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,5 +1,8 @@
 #include "effect/Tarsel2.h"
 
+#include "ProductInfo.h"
+#include "ui/WendleLookAndFeel.h"
+
 #include <BinaryData.h>
 
 juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
@@ -9,8 +12,20 @@ juce::AudioProcessor::BusesProperties Tarsel2::makeBusesProperties()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
+namespace
+{
+wendle::PluginNotifications::Identity newsIdentity()
+{
+    const juce::String product (ProductInfo::productName);
+    return { product.removeCharacters (" "), product, ProductInfo::companyName,
+             ProductInfo::versionString, ProductInfo::newsAddress, ProductInfo::accountLink };
+}
+} // namespace
+
 Tarsel2::Tarsel2()
-    : juce::AudioProcessor (makeBusesProperties())
+    : juce::AudioProcessor (makeBusesProperties()),
+      WendleProcessor (ProductInfo::productName, ProductInfo::companyName),
+      news (newsIdentity())
 {
     // The current preset until a preset or a host state names one.
     setCurrentPreset ("Init");
@@ -20,10 +35,14 @@ Tarsel2::Tarsel2()
 
     loadPluginSettings();
 
+    lookAndFeel = std::make_unique<wendle::WendleLookAndFeel> (ProductInfo::productName);
+
     inputFade.setCurrentAndTarget (1.0f);
 
     // Noise bed: the sound is decoded on the player's own thread once preparation starts it.
-    noisePlayer.loadDefaultSound();
+    noisePlayer.loadFromMemory (BinaryData::Noise_wav, static_cast<size_t> (BinaryData::Noise_wavSize));
+    // The echo's tape hiss is the same recording.
+    echoEngine.tapeNoise.loadFromMemory (BinaryData::Noise_wav, static_cast<size_t> (BinaryData::Noise_wavSize));
     noisePlayer.setLooping (true);
     noisePlayer.setPlaybackRate (1.01);
 
@@ -275,11 +294,6 @@ void Tarsel2::allocateWorkBuffers (int numSamples)
     reverbBus.setSize (2, numSamples, false, false, true);
 }
 
-juce::AudioProcessorEditor* Tarsel2::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 void Tarsel2::setBypassed (bool bypass)
 {
     WendleProcessor::setBypassed (bypass);
@@ -294,11 +308,20 @@ void Tarsel2::timerCallback (int timerId)
     if (timerId != housekeepingTimerId)
         return;
 
-    notifyHostOfLinkedHeads();
+    if (! newsCheckStarted && ++ticksLived >= newsCheckDelayTicks)
+        startNewsCheck();
 
-    // Latency changes are told to the host here, on the message thread: hosts
-    // crash or loop when they hear of it from inside the audio callback.
-    reportLatencyIfChanged();
+    {
+        // A wrapper may run this timer on a thread of its own while the host
+        // calls setState or getState on another: the notices wait for those.
+        const juce::ScopedLock guard (stateGuard);
+
+        notifyHostOfLinkedHeads();
+
+        // Latency changes are told to the host here, on the message thread: hosts
+        // crash or loop when they hear of it from inside the audio callback.
+        reportLatencyIfChanged();
+    }
 
     int ticks = ++idleTicks;
 
@@ -312,6 +335,15 @@ void Tarsel2::timerCallback (int timerId)
 
     if (sl.isLocked() && idleTicks.compare_exchange_strong (ticks, -1))
         updateDspFromParameters();
+}
+
+void Tarsel2::startNewsCheck()
+{
+    if (newsCheckStarted)
+        return;
+
+    newsCheckStarted = true;
+    news.startCheck();
 }
 
 void Tarsel2::reportLatencyIfChanged()

@@ -6,9 +6,10 @@
 #include "dsp/Filters.h"
 #include "dsp/ModulatedDelay.h"
 #include "dsp/TapeEchoEngine.h"
-#include "effect/DelayRings.h"
+#include "dsp/DelayRings.h"
 #include "effect/Tarsel2Parameters.h"
-#include "framework/Playback.h"
+#include "dsp/Playback.h"
+#include "framework/PluginNotifications.h"
 #include "framework/WendleProcessor.h"
 #include "platform/ClipboardPort.h"
 
@@ -17,6 +18,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+
+namespace wendle { class WendleLookAndFeel; }
 
 /** The effect's audio processor: what a format wrapper creates through
     createPluginFilter, drives on the audio thread and deletes when the host
@@ -44,6 +47,9 @@ public:
     void setBypassed (bool bypass) override;
 
     void timerCallback (int timerId) override;
+
+    /** The look-and-feel every editor of this processor draws with. Message thread. */
+    wendle::WendleLookAndFeel& getLookAndFeel() const noexcept { return *lookAndFeel; }
 
     //==============================================================================
     /** Recomputes every signal-processing setting from the parameters. Runs on the
@@ -77,6 +83,20 @@ public:
     void loadInitialPreset();
 
     static juce::String getStateTag();
+
+    //==============================================================================
+    /** Starts the news check unless it has started already: the editor calls it
+        when it opens, and the housekeeping timer once the processor has lived
+        newsCheckDelayTicks ticks. So the short-lived processors that hosts make
+        while they scan never go on the network. Message thread. */
+    void startNewsCheck();
+    /** For a tool that opens the editor without a user (the snapshot tool):
+        this instance never asks for news. Message thread. */
+    void skipNewsCheck() noexcept { newsCheckStarted = true; }
+    /** The news records and the has-new flag, for the editor's views. */
+    wendle::PluginNotifications& getNotifications() noexcept { return news; }
+
+    static constexpr int newsCheckDelayTicks = 25; // 5 s of housekeeping ticks
 
     static constexpr int housekeepingTimerId = 3;
     static constexpr int housekeepingIntervalMs = 200;
@@ -164,6 +184,12 @@ private:
     std::atomic<float> head3Position { 0.3f };
     // Set by a global-rate move on any thread, taken by the message thread.
     std::atomic<bool> linkedHeadsMoved { false };
+    // The values of heads 2 and 3 last announced to the host (message thread),
+    // until the host hands them back or a state or preset sets the heads anew.
+    static constexpr float noAnnouncement = -1.0f;
+    std::atomic<float> head2Announced { noAnnouncement };
+    std::atomic<float> head3Announced { noAnnouncement };
+    void forgetLinkedHeadAnnouncements() noexcept;
     // As the engine starts: head 1 only.
     std::array<std::atomic<bool>, 3> headEnabledForTexts { { { true }, { false }, { false } } };
 
@@ -280,6 +306,21 @@ private:
 
     // Message thread only.
     wendle::ClipboardPort* clipboardPort = nullptr;
+    int ticksLived = 0;
+    bool newsCheckStarted = false;
+
+    // Last, so that its thread is stopped first.
+    wendle::PluginNotifications news;
+
+    // Held while a state element is built or applied and while the housekeeping
+    // timer tells the host of moved heads and latency: the host's state calls
+    // and those notices may come from different threads. Never taken on the
+    // audio thread; taken before the callback lock, never inside it.
+    juce::CriticalSection stateGuard;
+
+    // Made once the settings are read; outlives every editor, which the
+    // wrapper deletes before the processor.
+    std::unique_ptr<wendle::WendleLookAndFeel> lookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarsel2)
 };

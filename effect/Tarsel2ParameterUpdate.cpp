@@ -134,7 +134,7 @@ void Tarsel2::updateDspFromParameters()
             setHeadEnabledForTexts ((int) h, row.headEnabled[h]);
         }
 
-        // the head gains follow from the enables and the volumes in step 16
+        // the head gains follow from these enables and the head volumes below
     }
 
     // The wow, flutter and drop depths scale with the tape type, so they are

@@ -378,19 +378,21 @@ void Tarsel2::onParameterChanged (const juce::String& name, float value)
     }
     else if (linkingHeads != this)
     {
-        // A head set by hand records its position, unless it is only set to where
-        // its clamped position already puts it (a host echoing the value we sent
-        // it must not cut the unclamped offset).
-        auto record = [value] (std::atomic<float>& position)
+        // A head set by hand records its position. Only the host handing back
+        // exactly the value we last announced for that head is no move of its
+        // own (it would cut the unclamped offset); that echo is taken once.
+        auto record = [value] (std::atomic<float>& position, std::atomic<float>& announced)
         {
-            if (juce::jlimit (0.0f, 1.0f, position.load()) != value)
+            float echo = value;
+
+            if (! announced.compare_exchange_strong (echo, noAnnouncement))
                 position.store (value);
         };
 
         if (name.equalsIgnoreCase (tarsel2params::table[tarsel2params::RepeatRateHead2].name))
-            record (head2Position);
+            record (head2Position, head2Announced);
         else if (name.equalsIgnoreCase (tarsel2params::table[tarsel2params::RepeatRateHead3].name))
-            record (head3Position);
+            record (head3Position, head3Announced);
     }
 
     parametersChanged.exchange (true);
@@ -404,7 +406,13 @@ void Tarsel2::notifyHostOfLinkedHeads()
         return;
 
     // Listeners only: setValue would run the change callback again and record the
-    // clamped values as the heads' positions.
+    // clamped values as the heads' positions. A host may hand the values back.
+    if (params.RepeatRateHead2 != nullptr)
+        head2Announced.store (params.RepeatRateHead2->getValue());
+
+    if (params.RepeatRateHead3 != nullptr)
+        head3Announced.store (params.RepeatRateHead3->getValue());
+
     for (auto* head : { params.RepeatRateHead1, params.RepeatRateHead2, params.RepeatRateHead3 })
     {
         if (head == nullptr)
@@ -414,6 +422,12 @@ void Tarsel2::notifyHostOfLinkedHeads()
         head->sendValueChangedMessageToListeners (head->getValue());
         head->endChangeGesture();
     }
+}
+
+void Tarsel2::forgetLinkedHeadAnnouncements() noexcept
+{
+    head2Announced.store (noAnnouncement);
+    head3Announced.store (noAnnouncement);
 }
 
 void Tarsel2::setHeadEnabledForTexts (int head, bool enabled) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "effect/ModeTable.h"
 #include "framework/ParameterUnits.h"
 #include "framework/WendleParameterBool.h"
 #include "framework/WendleParameterChoice.h"
@@ -55,10 +56,14 @@ struct Row
     bool meta;
 };
 
-inline constexpr const char* modeChoices[] = {
-    "H1", "H2", "H3", "H2 + H3", "H1 + Reverb", "H2 + Reverb", "H3 + Reverb", "H1 + H2 + Reverb",
-    "H2 + H3 + Reverb", "H1 + H3 + Reverb", "H1 + H2 + H3 + Reverb", "Reverb"
-};
+/** The Mode choices are the texts of the Mode table, in its order. */
+inline constexpr auto modeChoices = []
+{
+    std::array<const char*, echoModes.size()> texts {};
+    for (size_t i = 0; i < echoModes.size(); ++i)
+        texts[i] = echoModes[i].text;
+    return texts;
+}();
 inline constexpr const char* tapeTypeChoices[] = { "RT", "NEW", "OLD" };
 inline constexpr const char* oversampleChoices[] = { "OFF", "2X", "4X", "8X", "16X" };
 
@@ -83,6 +88,12 @@ template <size_t n>
 constexpr Row choice (Index i, const char* name, float def, const char* const (&choices)[n])
 {
     return { i, name, Type::choice, -1, 0.0f, 1.0f, def, OwnTexts::none, nullptr, nullptr, choices, (int) n, 1, false };
+}
+
+template <size_t n>
+constexpr Row choice (Index i, const char* name, float def, const std::array<const char*, n>& choices)
+{
+    return { i, name, Type::choice, -1, 0.0f, 1.0f, def, OwnTexts::none, nullptr, nullptr, choices.data(), (int) n, 1, false };
 }
 
 constexpr int percent = wendle::UnitKind::percent;

@@ -48,9 +48,10 @@ juce::String Tarsel2::getStateTag()
 
 juce::XmlElement Tarsel2::createStateXml()
 {
-    // Held throughout, so that the element never mixes values from before and
-    // after a state that another thread applies meanwhile.
-    const juce::ScopedLock sl (getCallbackLock());
+    // The values are atomics, so no block waits for this: the callback lock is
+    // not taken. The state guard keeps the element from mixing values from
+    // before and after a state that another thread applies meanwhile.
+    const juce::ScopedLock sl (stateGuard);
 
     juce::XmlElement state (getStateTag());
 
@@ -76,6 +77,10 @@ void Tarsel2::applyStateXml (const juce::XmlElement* state, bool fromPreset)
         juce::AudioProcessorParameter* parameter;
         float value;
     };
+
+    // Serialises whole states against each other and against the host notices
+    // of the housekeeping timer; the audio thread never takes it.
+    const juce::ScopedLock guard (stateGuard);
 
     std::vector<Change> changes;
 
@@ -118,6 +123,10 @@ void Tarsel2::applyStateXml (const juce::XmlElement* state, bool fromPreset)
         const juce::ScopedLock sl (getCallbackLock());
         inputFade.setCurrentAndTarget (0.0f);
 
+        // Every head set below is a position of its own, even where it equals a
+        // value the host was told of earlier.
+        forgetLinkedHeadAnnouncements();
+
         // The heads that the global rate moves are announced below with every
         // other value. The timer's own announcement would only repeat them, and
         // on Linux from the wrapper's message thread while the host is still in
@@ -144,6 +153,7 @@ void Tarsel2::applyStateXml (const juce::XmlElement* state, bool fromPreset)
 //==============================================================================
 void Tarsel2::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock guard (stateGuard);
     auto state = createStateXml();
     state.setAttribute (lockListAttribute, getLockedParametersText());
     state.setAttribute (presetPathAttribute, getCurrentPreset());
@@ -160,6 +170,7 @@ void Tarsel2::setStateInformation (const void* data, int sizeInBytes)
     if (state == nullptr)
         return;
 
+    const juce::ScopedLock guard (stateGuard);
     setCurrentPreset (state->getStringAttribute (presetPathAttribute));
     setLockedParametersText (state->getStringAttribute (lockListAttribute));
     applyStateXml (state.get(), false);

@@ -4,7 +4,6 @@
 #include "framework/XmlIntake.h"
 #include "platform/MakerFolders.h"
 
-#include "ProductInfo.h"
 
 namespace wendle
 {
@@ -38,9 +37,9 @@ std::unique_ptr<juce::XmlElement> copyXmlWithSortedAttributes (const juce::XmlEl
 }
 
 //==============================================================================
-SettingsStore::SettingsStore()
-    : productName (juce::String (ProductInfo::productName).removeCharacters (" ")),
-      makerName (juce::String (ProductInfo::companyName).removeCharacters (" "))
+SettingsStore::SettingsStore (const juce::String& product, const juce::String& maker)
+    : productName (product.removeCharacters (" ")),
+      makerName (maker.removeCharacters (" "))
 {
 }
 

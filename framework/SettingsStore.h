@@ -30,7 +30,9 @@ std::unique_ptr<juce::XmlElement> copyXmlWithSortedAttributes (const juce::XmlEl
 class SettingsStore
 {
 public:
-    SettingsStore();
+    /** The product's and its maker's names, as they name the files and root tags
+        (blanks are dropped). */
+    SettingsStore (const juce::String& productName, const juce::String& makerName);
     ~SettingsStore();
 
     juce::String getBaseFolder() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/LinearSmoother.h"
+#include "dsp/LinearSmoother.h"
 #include "framework/ParameterCallback.h"
 
 #include <atomic>

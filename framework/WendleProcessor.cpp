@@ -1,8 +1,8 @@
 #include "framework/WendleProcessor.h"
 
-#include "ProductInfo.h"
-
-WendleProcessor::WendleProcessor()
+WendleProcessor::WendleProcessor (const juce::String& product, const juce::String& maker)
+    : settings (product, maker),
+      productName (product)
 {
     prepareBypassFade (44100.0, 10.0);
 }
@@ -43,7 +43,7 @@ void WendleProcessor::startBypassFade (bool bypass) noexcept
 
 const juce::String WendleProcessor::getName() const
 {
-    return ProductInfo::productName;
+    return productName;
 }
 
 bool WendleProcessor::isChannelLayoutSupported (int numInputs, int numOutputs) noexcept

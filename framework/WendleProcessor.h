@@ -2,8 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "framework/GainRamp.h"
-#include "framework/LinearSmoother.h"
+#include "dsp/GainRamp.h"
+#include "dsp/LinearSmoother.h"
 #include "framework/SettingsStore.h"
 
 #include <atomic>
@@ -20,7 +20,9 @@
 class WendleProcessor : public virtual juce::AudioProcessor
 {
 public:
-    WendleProcessor();
+    /** The owner hands in its identity: the product's name (what hosts show) and
+        its maker's, which also name the settings files. */
+    WendleProcessor (const juce::String& productName, const juce::String& makerName);
     ~WendleProcessor() override;
 
     /** Asks for the bypass state. Callable from any thread: the request is stored
@@ -76,6 +78,21 @@ public:
     /** Stores the text as it stands and splits it on "|" (an empty text, no names). */
     void setLockedParametersText (const juce::String& text);
 
+    /** The editor's options, kept here so that every editor of the processor
+        and the settings files share them. Message thread (atomics, since a host
+        may save state on another). */
+    double getGuiScale() const noexcept               { return guiScale.load(); }
+    void setGuiScale (double scale) noexcept          { guiScale.store (scale); }
+    float getBrightness() const noexcept              { return brightness.load(); }
+    void setBrightness (float value) noexcept         { brightness.store (value); }
+    float getContrast() const noexcept                { return contrast.load(); }
+    void setContrast (float value) noexcept           { contrast.store (value); }
+    bool isLeftHandedMouse() const noexcept           { return leftHandedMouse.load(); }
+    void setLeftHandedMouse (bool on) noexcept        { leftHandedMouse.store (on); }
+    bool isGuiAccelerated() const noexcept            { return accelerateGui.load(); }
+    void setGuiAccelerated (bool on) noexcept         { accelerateGui.store (on); }
+    int getGuiRefreshIntervalMs() const noexcept      { return guiRefreshIntervalMs; }
+
     /** Coefficients of the pre-amplifier's negative-half pre-shaping curve. */
     static constexpr double preShapeLinear = 993.0 / 880.0;
     static constexpr double preShapeSquare = 89.0 / 880.0;
@@ -128,6 +145,8 @@ protected:
     wendle::SettingsStore settings;
 
 private:
+    const juce::String productName;
+
     // Reached only through the accessors, which take presetAndLockGuard.
     mutable juce::CriticalSection presetAndLockGuard;
     juce::String currentPreset;

@@ -5,13 +5,17 @@ namespace wendle
 
 bool writeXmlToFile (const juce::XmlElement& element, const juce::File& target)
 {
+    return writeTextToFile (element.toString (juce::XmlElement::TextFormat()), target);
+}
+
+bool writeTextToFile (const juce::String& text, const juce::File& target, int temporaryFileOptions)
+{
     if (target.getFullPathName().isEmpty() || target.isDirectory())
         return false;
 
-    const auto text = element.toString (juce::XmlElement::TextFormat());
     const auto numBytes = text.getNumBytesAsUTF8();
 
-    juce::TemporaryFile temp (target);
+    juce::TemporaryFile temp (target, temporaryFileOptions);
 
     {
         juce::FileOutputStream out (temp.getFile());

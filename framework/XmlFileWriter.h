@@ -17,4 +17,11 @@ namespace wendle
 */
 bool writeXmlToFile (const juce::XmlElement& element, const juce::File& target);
 
+/** Writes the text as UTF-8, as it stands, the same safe way: through a
+    temporary file beside the target (made with the juce::TemporaryFile option
+    flags given) that replaces the target only when every byte reached the
+    disk. Gives false and leaves the previous file untouched on any failure.
+*/
+bool writeTextToFile (const juce::String& text, const juce::File& target, int temporaryFileOptions = 0);
+
 } // namespace wendle

@@ -9,8 +9,9 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_SLOPPINESS="${CCACHE_SLOP
 tools/install-packages.sh
 
 build=build/release
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARSEL2_BUILD_TESTS=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARSEL2_BUILD_TESTS=OFF -DTARSEL2_BUILD_BENCH=OFF
 cmake --build "$build"
 
 vst3="$build/plugin/tarsel2_plugin_artefacts/Release/VST3/Tarsel 2.vst3"
 "$build/tools/tarsel2-render" "$vst3" --signal bursts --seconds 4 --tail 2 --output build/demo.wav
+echo "Rendered build/demo.wav (play it with: aplay build/demo.wav, or sox's play)"

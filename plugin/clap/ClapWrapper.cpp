@@ -22,6 +22,22 @@ namespace
 // own change is not echoed back; changes it causes in linked parameters are.
 thread_local int applyingHostIndex = -1;
 
+// The instance whose process or flush runs on this thread: what it queues for
+// the host goes out at the end of that call. And the instance for which this
+// thread is the audio thread now (inside process, or flush while active).
+thread_local const ClapWrapper* pushingEventsOf = nullptr;
+thread_local const ClapWrapper* audioThreadOf = nullptr;
+
+struct ScopedThreadRole
+{
+    ScopedThreadRole (const ClapWrapper*& role, const ClapWrapper* self) noexcept
+        : slot (role), previous (role) { slot = self; }
+    ~ScopedThreadRole() { slot = previous; }
+
+    const ClapWrapper*& slot;
+    const ClapWrapper* previous;
+};
+
 struct ChannelConfig
 {
     const char* name;
@@ -319,11 +335,28 @@ const void* ClapWrapper::getExtension (const char* id) const
 
 bool ClapWrapper::isMainThread() const noexcept
 {
-    return juce::MessageManager::existsAndIsCurrentThread();
+    // A host may process on its main thread: inside process it is the audio thread.
+    return ! isAudioThread() && juce::MessageManager::existsAndIsCurrentThread();
+}
+
+bool ClapWrapper::isAudioThread() const noexcept
+{
+    return audioThreadOf == this;
+}
+
+void ClapWrapper::serveOnMainThread()
+{
+    if (isMainThread() && pushingEventsOf != this)
+        onMainThread();
+    else
+        host->request_callback (host);
 }
 
 void ClapWrapper::onMainThread()
 {
+    if (processor == nullptr)
+        return;
+
     if (latencyChangePending.exchange (false))
     {
         if (active)
@@ -337,6 +370,14 @@ void ClapWrapper::onMainThread()
 
     if (parameterInfoChangePending.exchange (false) && hostParams != nullptr)
         hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
+
+    // Queued changes reach the host with its next process, or with the flush it
+    // schedules for an inactive plug-in.
+    if (flushRequestPending.exchange (false) && hostParams != nullptr && hostParams->request_flush != nullptr)
+        hostParams->request_flush (host);
+
+    if (stateDirtyPending.exchange (false) && hostState != nullptr && hostState->mark_dirty != nullptr)
+        hostState->mark_dirty (host);
 }
 
 void ClapWrapper::onTimer (clap_id id)
@@ -490,6 +531,9 @@ void ClapWrapper::flush (const clap_input_events_t* in, const clap_output_events
     if (processor == nullptr)
         return;
 
+    const ScopedThreadRole pushing (pushingEventsOf, this);
+    const ScopedThreadRole audio (audioThreadOf, active ? this : audioThreadOf);
+
     if (in != nullptr && in->size != nullptr && in->get != nullptr)
     {
         const uint32_t count = in->size (in);
@@ -505,6 +549,11 @@ void ClapWrapper::flush (const clap_input_events_t* in, const clap_output_events
 //==============================================================================
 void ClapWrapper::queueOutputEvent (uint16_t type, clap_id id, double value)
 {
+    // The host's own state load: it asks for the values itself (rescan), and
+    // the state it just loaded is not dirty.
+    if (isMainThread() && loadingHostState)
+        return;
+
     auto& queue = isMainThread() ? mainThreadOutput : audioThreadOutput;
     const auto scope = queue.fifo.write (1);
 
@@ -512,8 +561,19 @@ void ClapWrapper::queueOutputEvent (uint16_t type, clap_id id, double value)
     if (scope.blockSize1 > 0)
         queue.events[static_cast<size_t> (scope.startIndex1)] = { type, id, value };
 
-    if (hostParams != nullptr && hostParams->request_flush != nullptr)
-        hostParams->request_flush (host);
+    // Inside process or flush the change goes out at the end of the call;
+    // anywhere else the host is asked for a flush, from its main thread only.
+    const bool needsFlush = pushingEventsOf != this;
+
+    if (needsFlush)
+        flushRequestPending = true;
+
+    // A value the plug-in changed itself makes the host's saved state stale.
+    if (type == CLAP_EVENT_PARAM_VALUE)
+        stateDirtyPending = true;
+
+    if (needsFlush || type == CLAP_EVENT_PARAM_VALUE)
+        serveOnMainThread();
 }
 
 void ClapWrapper::pushOutputEvents (const clap_output_events_t* out)
@@ -586,10 +646,13 @@ void ClapWrapper::audioProcessorChanged (juce::AudioProcessor*, const ChangeDeta
         noteLatencyChanged();
 
     if (details.parameterInfoChanged)
-    {
         parameterInfoChangePending = true;
-        host->request_callback (host);
-    }
+
+    if (details.nonParameterStateChanged && ! (isMainThread() && loadingHostState))
+        stateDirtyPending = true;
+
+    if (details.parameterInfoChanged || details.nonParameterStateChanged)
+        serveOnMainThread();
 }
 
 //==============================================================================
@@ -741,7 +804,10 @@ bool ClapWrapper::loadState (const clap_istream_t* stream)
     if (state.getDataSize() == 0)
         return false;
 
-    processor->setStateInformation (state.getData(), static_cast<int> (state.getDataSize()));
+    {
+        const juce::ScopedValueSetter<bool> loading (loadingHostState, true);
+        processor->setStateInformation (state.getData(), static_cast<int> (state.getDataSize()));
+    }
 
     if (hostParams != nullptr)
         hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
@@ -820,6 +886,8 @@ clap_process_status ClapWrapper::process (const clap_process_t& data)
     if (processor == nullptr || ! active)
         return CLAP_PROCESS_ERROR;
 
+    const ScopedThreadRole pushing (pushingEventsOf, this);
+    const ScopedThreadRole audio (audioThreadOf, this);
     const uint32_t frames = data.frames_count;
     const int numIn = processor->getTotalNumInputChannels();
     const int numOut = processor->getTotalNumOutputChannels();
@@ -916,6 +984,10 @@ void ClapWrapper::guiDestroy()
 
     if (editor->isOnDesktop())
         editor->removeFromDesktop();
+
+    // As JUCE's own wrappers do: the processor forgets its editor before it goes.
+    if (processor != nullptr)
+        processor->editorBeingDeleted (editor.get());
 
     editor.reset();
 }

@@ -16,7 +16,11 @@
     thread calls, the timer and the editor run on the host's main thread, which is
     also JUCE's message thread for this library (the first instance makes it so).
     process, reset, start/stop_processing and flush while active run on the audio
-    thread.
+    thread, which may be any thread, the main thread included: the wrapper counts
+    the thread that is inside process (or an active flush) as the audio thread.
+    What the host may hear only on its main thread (latency, rescans, flush
+    requests, a dirty state) waits there for on_main_thread when it arises
+    elsewhere.
 
     Parameter ids are the processor's parameter indices: the host order is fixed,
     so an index names the same parameter in every version. Switches and choices
@@ -102,7 +106,12 @@ private:
     struct OutputQueue;
     static void pushOutputEvents (OutputQueue&, const clap_output_events_t*);
     void queueOutputEvent (uint16_t type, clap_id id, double value);
+    /** The host's main thread, outside process and an active flush. */
     bool isMainThread() const noexcept;
+    /** Inside process, or inside flush while active. */
+    bool isAudioThread() const noexcept;
+    /** Runs onMainThread now on the main thread, or asks the host to. */
+    void serveOnMainThread();
 
     // juce::AudioProcessorListener
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override;
@@ -151,6 +160,7 @@ private:
     bool active = false;
     bool inActivate = false;
     bool hostIsResizing = false;
+    bool loadingHostState = false;   // inside the host's state load
     int lastReportedLatency = 0;
 
     // Audio thread only (and the main thread while deactivated).
@@ -161,11 +171,14 @@ private:
     // Set from any thread, taken on the main thread by onMainThread.
     std::atomic<bool> latencyChangePending { false };
     std::atomic<bool> parameterInfoChangePending { false };
+    std::atomic<bool> flushRequestPending { false };
+    std::atomic<bool> stateDirtyPending { false };
 
-    // Changes on their way to the host: those the editor makes on the main thread,
-    // and those the processor makes on the audio thread (linked parameters that
-    // follow a host change). Each queue has one writer, its own thread, and one
-    // reader, the thread that runs process or flush; no locks.
+    // Changes on their way to the host: those made on the main thread (the
+    // editor, the processor's housekeeping timer announcing the linked head
+    // rates), and those made inside process or an active flush. Each queue has one
+    // writer, its own thread, and one reader, the thread that runs process or
+    // flush; no locks.
     struct OutputQueue
     {
         OutputQueue() : events (static_cast<size_t> (outputQueueSize)) {}

@@ -107,11 +107,14 @@ TEST (EnvelopeFollower, ShortBlocksLookOnlyAtTheirEvenFromTheEndSamples)
 
 TEST (EnvelopeFollower, EditorReadsTheLevelWhileTheAudioThreadWrites)
 {
-    // Run under ThreadSanitizer this proves the hand-over; elsewhere it proves
-    // that every value read is a whole published level.
+    // Bursts and silences of 100 blocks each. After each, the audio thread
+    // waits until the editor's thread has read exactly the level published by
+    // the last block: the editor sees what the audio thread publishes, while it
+    // goes on writing, and nothing else (under ThreadSanitizer also race-free).
     EnvelopeFollower f;
     f.prepare (48000, 66.0, 1550.0, 1.0);
     std::atomic<bool> done { false };
+    std::atomic<float> lastRead { -1.0f };
     std::atomic<int> badReads { 0 };
 
     std::thread editor ([&] {
@@ -120,21 +123,38 @@ TEST (EnvelopeFollower, EditorReadsTheLevelWhileTheAudioThreadWrites)
             const float level = f.getLevel();
             if (! (level >= 0.0f && level <= 1.0f))
                 ++badReads;
+            lastRead = level;
         }
     });
 
     std::vector<float> block (128);
     const float* channels[2] = { block.data(), block.data() };
+    int levelsSeen = 0;
+    float loudest = 0.0f;
 
-    for (int i = 0; i < 2000; ++i)
+    for (int segment = 0; segment < 20; ++segment)
     {
-        std::fill (block.begin(), block.end(), (i / 100) % 2 == 0 ? 0.8f : 0.0f);
-        f.processBlock (128, channels);
+        std::fill (block.begin(), block.end(), segment % 2 == 0 ? 0.8f : 0.0f);
+
+        for (int i = 0; i < 100; ++i)
+            f.processBlock (128, channels);
+
+        const float published = f.getLevel();
+        loudest = juce::jmax (loudest, published);
+
+        for (const auto until = juce::Time::getMillisecondCounter() + 2000; juce::Time::getMillisecondCounter() < until;)
+            if (lastRead.load() == published)
+            {
+                ++levelsSeen;
+                break;
+            }
     }
 
     done = true;
     editor.join();
+    EXPECT_EQ (levelsSeen, 20);
     EXPECT_EQ (badReads.load(), 0);
+    EXPECT_GT (loudest, 0.5f);
 }
 
 //==============================================================================

@@ -3,6 +3,8 @@
 // tape type, glides, reset, long synced times, and real-time safety.
 
 #include "dsp/TapeEchoEngine.h"
+
+#include <BinaryData.h>
 #include "support/AllocationCounter.h"
 #include "support/ResidentMemory.h"
 
@@ -464,6 +466,8 @@ TEST (TapeEchoEngine, HissIsRecordedOnTheTapeAndCanFollowTheInput)
         auto e = makeQuietEngine (rate, 0, 0.5f);
         e->setNoiseGain (0.5f);
         e->noiseEnvelope = followInput;
+        e->tapeNoise.loadFromMemory (BinaryData::Noise_wav, (size_t) BinaryData::Noise_wavSize);
+        e->tapeNoise.setHostSampleRate (rate);
 
         // The noise is decoded on the player's own thread; wait for it, then let the
         // audio side take it over.

@@ -191,12 +191,58 @@ TEST (Tarsel2Parameters, LinkedHeadRatesKeepTheirSpacing)
     ptr.RepeatRateGlobal->setValue (0.6f);
     expectHeads (0.6f, 0.7f, 0.65f, "after moving head 3 by hand");
 
-    // a head set to where its clamped position already puts it keeps its offset
+    // the host handing back the value it was told of keeps the offset, once
     ptr.RepeatRateGlobal->setValue (1.0f);
     expectHeads (1.0f, 1.0f, 1.0f, "global 1.0");
-    ptr.RepeatRateHead2->setValue (1.0f);     // e.g. a host echoing the value back
+    p.timerCallback (Tarsel2::housekeepingTimerId);   // tells the host of the moved heads
+    ptr.RepeatRateHead2->setValue (1.0f);             // the host's echo
     ptr.RepeatRateGlobal->setValue (0.6f);
     expectHeads (0.6f, 0.7f, 0.65f, "after the echo");
+
+    // the same value set again is a move of its own
+    ptr.RepeatRateGlobal->setValue (1.0f);
+    p.timerCallback (Tarsel2::housekeepingTimerId);
+    ptr.RepeatRateHead2->setValue (1.0f);
+    ptr.RepeatRateHead2->setValue (1.0f);
+    ptr.RepeatRateGlobal->setValue (0.6f);
+    expectHeads (0.6f, 0.6f, 0.65f, "head 2 placed at 1.0 by hand");
+}
+
+TEST (Tarsel2Parameters, LinkedHeadsAfterARestoreDoNotDependOnTheInstancesHistory)
+{
+    // As a host drives it: the heads placed by hand, the global rate moved (the
+    // host is told of the moved heads), the state saved; then that state
+    // restored into the same instance and into a fresh one, and the global rate
+    // moved again in both.
+    Tarsel2 old;
+    const auto& o = old.getParams();
+    o.Sync->setValueNotifyingHost (1.0f);
+    o.RepeatRateHead1->setValueNotifyingHost (0.5f);
+    o.RepeatRateHead2->setValueNotifyingHost (0.6f);
+    o.RepeatRateHead3->setValueNotifyingHost (0.8f);
+    o.RepeatRateGlobal->setValueNotifyingHost (0.9f);
+    old.timerCallback (Tarsel2::housekeepingTimerId);
+
+    juce::MemoryBlock saved;
+    old.getStateInformation (saved);
+
+    Tarsel2 fresh;
+    for (auto* p : { &old, &fresh })
+    {
+        p->setStateInformation (saved.getData(), (int) saved.getSize());
+        p->getParams().RepeatRateGlobal->setValueNotifyingHost (0.7f);
+    }
+
+    // The restore set every head, which records its position: 0.9, 1.0, 1.0
+    // moved by -0.2.
+    for (auto* p : { &old, &fresh })
+    {
+        const auto& ptr = p->getParams();
+        const char* which = p == &old ? "the instance that saved" : "a fresh instance";
+        EXPECT_NEAR (ptr.RepeatRateHead1->getValue(), 0.7f, 1.0e-5f) << which;
+        EXPECT_NEAR (ptr.RepeatRateHead2->getValue(), 0.8f, 1.0e-5f) << which;
+        EXPECT_NEAR (ptr.RepeatRateHead3->getValue(), 0.8f, 1.0e-5f) << which;
+    }
 }
 
 TEST (Tarsel2Parameters, HostHearsOfLinkedHeadMovesOnTheMessageThread)
@@ -301,7 +347,7 @@ TEST (Tarsel2Parameters, ChangesOnTheAudioThreadAllocateNothing)
     EXPECT_EQ (counter.getCount(), 0);
 }
 
-// Run under ThreadSanitizer (tools/test.sh --tsan -R ParameterThreads) to prove
+// Run under ThreadSanitizer (tools/test.sh --tsan -L threads) it proves
 // that host changes on one thread and the audio thread's smoothers share no
 // unguarded data.
 TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
@@ -368,5 +414,18 @@ TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
     p.processBlock (audio, midi);
     EXPECT_EQ (ptr.OutputVolume->getSmoother().getTargetValue(), ptr.OutputVolume->get());
     EXPECT_EQ (ptr.Send->getSmoother().getTargetValue(), ptr.Send->getValue());
-    EXPECT_GE (ptr.RepeatRateHead1->getValue(), 0.0f);
+
+    // the linked rates still follow their rule after the race
+    ptr.Sync->setValue (0.0f);
+    ptr.RepeatRateGlobal->setValue (0.4f);
+    for (auto* head : { ptr.RepeatRateHead1, ptr.RepeatRateHead2, ptr.RepeatRateHead3 })
+        EXPECT_FLOAT_EQ (head->getValue(), 0.4f);
+
+    ptr.Sync->setValue (1.0f);
+    ptr.RepeatRateHead2->setValue (0.5f);
+    ptr.RepeatRateHead3->setValue (0.6f);
+    ptr.RepeatRateGlobal->setValue (0.5f);
+    EXPECT_NEAR (ptr.RepeatRateHead1->getValue(), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (ptr.RepeatRateHead2->getValue(), 0.6f, 1.0e-6f);
+    EXPECT_NEAR (ptr.RepeatRateHead3->getValue(), 0.7f, 1.0e-6f);
 }

@@ -4,6 +4,8 @@
 #include "effect/Tarsel2.h"
 #include "support/DocumentsRoot.h"
 
+#include "ProductInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -119,7 +121,7 @@ TEST_F (PluginSettingsTest, SaveWritesTheNineKeysAndTheNextLoadSortsThem)
     EXPECT_EQ (reloaded.oversampleDestination.load(), 1);
     EXPECT_FLOAT_EQ (reloaded.bright(), 0.25f);
 
-    wendle::SettingsStore store;
+    wendle::SettingsStore store (ProductInfo::productName, ProductInfo::companyName);
     const auto* element = store.loadPlugin();
     ASSERT_EQ (element->getNumAttributes(), 9);
     const char* nameOrder[] = { "Brightness", "ClearReset", "ClearStart", "Contrast", "Meter",

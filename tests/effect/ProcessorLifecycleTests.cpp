@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -196,7 +197,48 @@ TEST (Tarsel2Processor, BypassRequestFromAnotherThreadIsTakenAtBlockStart)
 {
     Tarsel2 p;
     p.prepareToPlay (44100.0, 64);
+    const int latency = p.getLatencySamples();
+    auto noise = tarsel2host::signals::noise (2, 44100, 11);
 
+    // Requests made on another thread while no block runs: each is in force
+    // from the next block on, and a quarter second later the output is the
+    // input (bypassed) or the effect's (not).
+    auto requestFromAnotherThread = [&p] (bool bypass) { std::thread ([&p, bypass] { p.setBypassed (bypass); }).join(); };
+
+    auto run = [&] (int start, int length)
+    {
+        juce::AudioBuffer<float> part (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            part.copyFrom (ch, 0, noise, ch, start, length);
+        processInBlocks (p, part, 64);
+        return part;
+    };
+
+    auto passesInput = [&] (const juce::AudioBuffer<float>& out, int start)
+    {
+        float worst = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = out.getNumSamples() - 2048; i < out.getNumSamples(); ++i)
+                worst = juce::jmax (worst, std::abs (out.getSample (ch, i) - noise.getSample (ch, start + i - latency)));
+        return worst < 1.0e-6f;
+    };
+
+    run (0, 4096);
+    EXPECT_FALSE (p.isBypassedNow());
+
+    requestFromAnotherThread (true);
+    EXPECT_FALSE (p.isBypassedNow()) << "taken over before a block ran";
+    run (4096, 64);
+    EXPECT_TRUE (p.isBypassedNow()) << "not taken at the next block";
+    EXPECT_TRUE (passesInput (run (4160, 11025), 4160));
+
+    requestFromAnotherThread (false);
+    run (15185, 64);
+    EXPECT_FALSE (p.isBypassedNow());
+    EXPECT_FALSE (passesInput (run (15249, 11025), 15249));
+
+    // Requests racing the blocks (under ThreadSanitizer this is the hand-over
+    // itself): the output stays finite and within the crossfade's bounds.
     std::atomic<bool> stop { false };
     std::thread toggler ([&]
     {
@@ -207,44 +249,48 @@ TEST (Tarsel2Processor, BypassRequestFromAnotherThreadIsTakenAtBlockStart)
         }
     });
 
-    auto noise = tarsel2host::signals::noise (2, 44100, 11);
-    processInBlocks (p, noise, 64);
+    auto raced = run (0, 44100);
     stop = true;
     toggler.join();
 
-    const auto levels = measure (noise);
+    const auto levels = measure (raced);
     EXPECT_TRUE (levels.finite);
     EXPECT_LE (levels.peak, 2.0f * 0.5f + 1e-6f);
 }
 
 TEST (Tarsel2Processor, HousekeepingTimerRecomputesAfterFourIdleTicks)
 {
+    // The timer's callback is called here as the timer would call it.
     Tarsel2 p;
     p.prepareToPlay (48000.0, 512);
 
     auto block = tarsel2host::signals::silence (2, 512);
     processInBlocks (p, block, 512);
-
     const int before = p.getSettingsUpdateCount();
-    const auto started = juce::Time::getMillisecondCounterHiRes();
+    auto tick = [&p] { p.timerCallback (Tarsel2::housekeepingTimerId); };
 
-    auto* mm = juce::MessageManager::getInstance();
-    while (p.getSettingsUpdateCount() == before && juce::Time::getMillisecondCounterHiRes() - started < 5000.0)
-        mm->runDispatchLoopUntil (10);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ (p.getSettingsUpdateCount(), before) << "before the fourth idle tick";
 
-    const double firstMs = juce::Time::getMillisecondCounterHiRes() - started;
-    ASSERT_GT (p.getSettingsUpdateCount(), before) << "no idle refresh within 5 s";
-    EXPECT_GE (firstMs, 3 * Tarsel2::housekeepingIntervalMs); // not before the fourth tick
+    tick();
+    EXPECT_EQ (p.getSettingsUpdateCount(), before + 1) << "at the fourth";
 
     // then every fifth tick while no audio arrives
-    const int afterFirst = p.getSettingsUpdateCount();
-    mm->runDispatchLoopUntil (650);
-    EXPECT_EQ (p.getSettingsUpdateCount(), afterFirst);
+    for (int i = 0; i < 4; ++i)
+        tick();
+    EXPECT_EQ (p.getSettingsUpdateCount(), before + 1);
+    tick();
+    EXPECT_EQ (p.getSettingsUpdateCount(), before + 2);
 
-    const auto second = juce::Time::getMillisecondCounterHiRes();
-    while (p.getSettingsUpdateCount() == afterFirst && juce::Time::getMillisecondCounterHiRes() - second < 5000.0)
-        mm->runDispatchLoopUntil (10);
-    EXPECT_GT (p.getSettingsUpdateCount(), afterFirst);
+    // a block starts the count again
+    processInBlocks (p, block, 512);
+    const int afterAudio = p.getSettingsUpdateCount();
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ (p.getSettingsUpdateCount(), afterAudio);
+    tick();
+    EXPECT_EQ (p.getSettingsUpdateCount(), afterAudio + 1);
 }
 
 TEST (Tarsel2Processor, HousekeepingRecomputeSkipsWhileTheCallbackLockIsHeld)
@@ -252,30 +298,27 @@ TEST (Tarsel2Processor, HousekeepingRecomputeSkipsWhileTheCallbackLockIsHeld)
     Tarsel2 p;
     p.prepareToPlay (48000.0, 512);
     const int before = p.getSettingsUpdateCount();
+    auto tick = [&p] { p.timerCallback (Tarsel2::housekeepingTimerId); };
 
-    std::atomic<bool> holding { false }, release { false };
+    juce::WaitableEvent holding, release;
     std::thread busy ([&]
     {
         const juce::ScopedLock sl (p.getCallbackLock());
-        holding = true;
-        while (! release)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        holding.signal();
+        release.wait (10000);
     });
 
-    while (! holding)
-        std::this_thread::yield();
-
-    auto* mm = juce::MessageManager::getInstance();
-    mm->runDispatchLoopUntil (1500);
+    holding.wait();
+    for (int i = 0; i < 12; ++i)
+        tick();
     EXPECT_EQ (p.getSettingsUpdateCount(), before);
 
-    release = true;
+    release.signal();
     busy.join();
 
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    while (p.getSettingsUpdateCount() == before && juce::Time::getMillisecondCounterHiRes() - started < 5000.0)
-        mm->runDispatchLoopUntil (10);
-    EXPECT_GT (p.getSettingsUpdateCount(), before);
+    // the skipped recompute comes with the next tick that finds the lock free
+    tick();
+    EXPECT_EQ (p.getSettingsUpdateCount(), before + 1);
 }
 
 TEST (Tarsel2Processor, ProcessBlockNeverAllocates)

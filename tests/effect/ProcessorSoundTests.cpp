@@ -29,11 +29,32 @@ TEST (Tarsel2Processor, OneShotSoundsAreDecodedAtConstructionInSlotOrder)
 
 TEST (Tarsel2Processor, PreparesItsSoundBlocksAtEveryRateAndAgain)
 {
+    // The meter's follower has times in milliseconds: prepared for each rate in
+    // turn, a quarter second of a steady tone shows the same level at every rate.
     Tarsel2 p;
+    std::vector<float> levels;
 
     for (double rate : { 8000.0, 22050.0, 44100.0, 96000.0, 384000.0, 44100.0 })
     {
         p.prepareToPlay (rate, 512);
-        EXPECT_EQ (p.getMeterLevel(), 0.0f) << rate;
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        const int blocks = (int) (0.25 * rate) / 512;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    block.setSample (ch, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (b * 512 + i) / rate));
+
+            p.processBlock (block, midi);
+        }
+
+        levels.push_back (p.getMeterLevel());
+        EXPECT_GT (levels.back(), 0.05f) << rate;
+
     }
+
+    for (size_t i = 0; i < levels.size(); ++i)
+        EXPECT_NEAR (levels[i], levels[2], 0.1f * levels[2]) << "rate " << i;
 }

@@ -33,26 +33,56 @@ int echoArrival (Tarsel2& p, double rate, double expectedSeconds)
 TEST (SignalChainProcessor, SyncedHeadsFollowTheHostTempoAndMeter)
 {
     constexpr double rate = 48000.0;
-    struct Case { int division; int numerator, denominator; double factor; };
+    // At 120 BPM and at other tempos: the first blocks after preparation bring
+    // the host's tempo, and the heads stand at its times from the start.
+    struct Case { double bpm; int division; int numerator, denominator; double factor; };
     const Case cases[] = {
-        { 13, 4, 4, 0.0625 }, { 10, 4, 4, 0.125 }, { 16, 4, 4, 0.03125 },
-        { 13, 6, 8, 0.0625 }, { 10, 6, 8, 0.125 }, { 12, 6, 8, 1.0 / 12.0 },
+        { 120.0, 13, 4, 4, 0.0625 }, { 120.0, 10, 4, 4, 0.125 }, { 120.0, 16, 4, 4, 0.03125 },
+        { 120.0, 13, 6, 8, 0.0625 }, { 120.0, 10, 6, 8, 0.125 }, { 120.0, 12, 6, 8, 1.0 / 12.0 },
+        { 90.0,  10, 4, 4, 0.125 },  { 150.0, 7,  4, 4, 0.25 },   { 75.0,  10, 6, 8, 0.125 },
     };
 
     for (const auto& c : cases)
     {
         Tarsel2 p;
         FakePlayHead head;
-        head.set (120.0, c.numerator, c.denominator, true);
+        head.set (c.bpm, c.numerator, c.denominator, true);
         p.setPlayHead (&head);
         echoOnly (p);
         set (p, "Sync", 1.0f);
         set (p, "Repeat Rate Head 1", tarsel2params::divisionValue (c.division));
         p.prepareToPlay (rate, 512);
 
-        const double seconds = c.factor * (4.0 * c.numerator / c.denominator) * 60.0 / 120.0;
+        const double seconds = c.factor * (4.0 * c.numerator / c.denominator) * 60.0 / c.bpm;
         EXPECT_NEAR (echoArrival (p, rate, seconds), seconds * rate, 2.0)
-            << "division " << c.division << " in " << c.numerator << "/" << c.denominator;
+            << "division " << c.division << " in " << c.numerator << "/" << c.denominator << " at " << c.bpm << " BPM";
+    }
+}
+
+TEST (SignalChainProcessor, SyncedHeadsSetWhileIdleStandAtTheHostTempoFromTheFirstBlock)
+{
+    // A session loaded into a prepared instance that then idles: the settings
+    // are recomputed on the message thread, where no host tempo is known yet.
+    // The first block brings the tempo, and the heads start at its times
+    // instead of gliding there from the ones of 120 BPM.
+    constexpr double rate = 48000.0;
+
+    for (double bpm : { 90.0, 150.0 })
+    {
+        Tarsel2 p;
+        FakePlayHead head;
+        head.set (bpm, 4, 4, true);
+        p.setPlayHead (&head);
+        p.prepareToPlay (rate, 512);
+        echoOnly (p);
+        set (p, "Sync", 1.0f);
+        set (p, "Repeat Rate Head 1", tarsel2params::divisionValue (7));   // "1/4"
+
+        for (int tick = 0; tick < 4; ++tick)
+            p.timerCallback (Tarsel2::housekeepingTimerId);
+
+        const double seconds = 0.25 * 4.0 * 60.0 / bpm;
+        EXPECT_NEAR (echoArrival (p, rate, seconds), seconds * rate, 2.0) << bpm << " BPM";
     }
 }
 

@@ -283,6 +283,33 @@ TEST_F (StateTest, HostIsNotifiedOnlyAfterTheCallbackLockIsReleased)
         p->removeListener (&listener);
 }
 
+TEST_F (StateTest, HostSaveNeverWaitsForTheAudioCallback)
+{
+    // Another thread holds the callback lock, as a wrapper does around every
+    // block, until the save has finished or five seconds have passed.
+    markAll();
+    juce::WaitableEvent held, saved;
+    std::atomic<bool> holderGaveUp { false };
+
+    std::thread callback ([&]
+    {
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        held.signal();
+        holderGaveUp = ! saved.wait (5000);
+    });
+
+    held.wait();
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    saved.signal();
+    callback.join();
+
+    EXPECT_FALSE (holderGaveUp.load()) << "the save waited for the callback lock";
+    const auto element = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (element, nullptr);
+    EXPECT_EQ (element->getNumAttributes(), 47 + 3);   // the parameters, "Version", the lock list and the preset
+}
+
 TEST_F (StateTest, StateSetWhileAudioRunsNeitherCrashesNorTears)
 {
     processor->prepareToPlay (48000.0, 256);

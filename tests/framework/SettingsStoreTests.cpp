@@ -3,6 +3,8 @@
 
 #include "framework/SettingsStore.h"
 #include "support/DocumentsRoot.h"
+
+#include "ProductInfo.h"
 #include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,7 @@ TEST_F (SettingsStoreTest, FirstUseCreatesTheFoldersAndAnEmptyFile)
 {
     ASSERT_FALSE (root.maker().exists());
 
-    SettingsStore store;
+    SettingsStore store (ProductInfo::productName, ProductInfo::companyName);
     EXPECT_EQ (store.getSettingsFolder(), root.settingsFolder().getFullPathName());
     EXPECT_TRUE (root.settingsFolder().isDirectory());
 
@@ -49,7 +51,7 @@ TEST_F (SettingsStoreTest, SavesSortedAttributesInTheHouseTextForm)
     ASSERT_TRUE (root.settingsFolder().createDirectory());
     ASSERT_TRUE (pluginFile().replaceWithText ("<Foreign_ROOT b=\"2\" A=\"1\" c=\"3\"/>"));
 
-    SettingsStore store;
+    SettingsStore store (ProductInfo::productName, ProductInfo::companyName);
     auto* element = store.loadPlugin();
     ASSERT_NE (element, nullptr);
     EXPECT_EQ (element->getTagName(), "Foreign_ROOT");
@@ -83,7 +85,7 @@ TEST_F (SettingsStoreTest, SavesSortedAttributesInTheHouseTextForm)
         EXPECT_LE (line.trimEnd().length(), 60 + 30) << line; // wrapped near 60 columns
     }
 
-    SettingsStore other;
+    SettingsStore other (ProductInfo::productName, ProductInfo::companyName);
     EXPECT_TRUE (other.getPluginBool ("Switch", false));
     EXPECT_DOUBLE_EQ (other.getPluginDouble ("Scale", 0.0), 1.25);
 }
@@ -104,7 +106,7 @@ TEST_F (SettingsStoreTest, DamagedOrHostileFilesGiveDefaults)
         ASSERT_TRUE (root.settingsFolder().createDirectory());
         ASSERT_TRUE (pluginFile().replaceWithText (content));
 
-        SettingsStore store;
+        SettingsStore store (ProductInfo::productName, ProductInfo::companyName);
         auto* element = store.loadPlugin();
         ASSERT_NE (element, nullptr);
         EXPECT_EQ (element->getTagName(), "Tarsel2_GLOBAL_SETTINGS");
@@ -119,7 +121,7 @@ TEST_F (SettingsStoreTest, BaseFolderLinkedElsewhereCarriesEveryPath)
     ASSERT_TRUE (elsewhere.createDirectory());
     ASSERT_TRUE (elsewhere.createSymbolicLink (root.maker(), true));
 
-    SettingsStore store;
+    SettingsStore store (ProductInfo::productName, ProductInfo::companyName);
     for (const auto& path : { store.getSettingsFolder(), store.getTempFolder(), store.getNewsFolder(), store.getPresetsFolder() })
         EXPECT_TRUE (path.startsWith (elsewhere.getFullPathName() + "/")) << path;
 
@@ -128,7 +130,7 @@ TEST_F (SettingsStoreTest, BaseFolderLinkedElsewhereCarriesEveryPath)
 
 TEST_F (SettingsStoreTest, FailedSaveReportsFalseAndKeepsThePreviousFile)
 {
-    SettingsStore store;
+    SettingsStore store (ProductInfo::productName, ProductInfo::companyName);
     store.setPluginInt ("Keep", 1);
     ASSERT_TRUE (store.savePlugin());
     const auto before = pluginFile().loadFileAsString();

@@ -2,12 +2,16 @@
 // events split at their sample, and what a careless or hostile host hands it.
 
 #include "support/AllocationCounter.h"
+#include "support/ChainHelpers.h"
 #include "support/DocumentsRoot.h"
 #include "support/Plugins.h"
 #include "tools/host/ClapPluginInstance.h"
 #include "tools/host/TestSignals.h"
 
 #include <dlfcn.h>
+
+#include <functional>
+#include <thread>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -28,6 +32,13 @@ struct LoadedClap
             plugin->prepareToPlay (rate, block);
     }
 
+    // Whatever a test does, the plug-in keeps CLAP's thread rules in its calls to the host.
+    ~LoadedClap()
+    {
+        if (plugin != nullptr)
+            EXPECT_TRUE (plugin->getThreadRuleFault().isEmpty()) << plugin->getThreadRuleFault();
+    }
+
     const clap_plugin_t* raw() const { return &plugin->getClapPlugin(); }
     const clap_plugin_params_t& params() const { return *plugin->getParamsExtension(); }
 
@@ -44,6 +55,29 @@ struct LoadedClap
 
 int64_t readNothing (const clap_istream_t*, void*, uint64_t) { return 0; }
 int64_t readFails (const clap_istream_t*, void*, uint64_t) { return -1; }
+
+// Host order of the parameters these tests drive by id.
+constexpr clap_id globalRate = 0, head1 = 1, head2 = 2, head3 = 3, syncSwitch = 4, oversample = 45, mix = 46;
+
+/** Turns the host's message loop (the plug-in's timers, its main-thread
+    requests) with a block between turns, until the condition holds. */
+bool pumpUntil (LoadedClap& clap, const std::function<bool()>& condition, bool processToo = true, int milliseconds = 4000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        if (processToo)
+            clap.render (tarsel2host::signals::silence (2, 512));
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
 } // namespace
 
 TEST (ClapEntry, ExportsOnlyTheEntryWithTheProductsDescriptor)
@@ -143,13 +177,23 @@ TEST (ClapWrapper, ParameterInterfaceRefusesUnknownIdsAndBadArguments)
     EXPECT_FALSE (params.value_to_text (clap.raw(), 0, std::nan (""), text, sizeof (text)));
     EXPECT_FALSE (params.text_to_value (clap.raw(), 0, nullptr, &value));
 
-    // a tiny text buffer is filled and terminated, never overrun
-    char tiny[4] = { 'x', 'x', 'x', 'x' };
-    char guard = 'g';
-    EXPECT_TRUE (params.value_to_text (clap.raw(), 0, 0.5, tiny, 3));
-    EXPECT_EQ (tiny[2], 0);
-    EXPECT_EQ (tiny[3], 'x');
-    EXPECT_EQ (guard, 'g');
+    // A short text buffer gets the start of the text, terminated, and not one
+    // byte past the size it was given ("Rate Ballistic: 2.00s" is 21 bytes).
+    constexpr clap_id rateBallistic = 34;
+    char full[256] = {};
+    ASSERT_TRUE (params.value_to_text (clap.raw(), rateBallistic, 0.5, full, sizeof (full)));
+    ASSERT_EQ (std::strlen (full), 21u) << full;
+
+    for (uint32_t size : { 1u, 2u, 8u, 21u, 22u })
+    {
+        char text[32];
+        std::memset (text, 'x', sizeof (text));
+        EXPECT_TRUE (params.value_to_text (clap.raw(), rateBallistic, 0.5, text, size)) << size;
+        EXPECT_EQ (std::string (text, strnlen (text, sizeof (text))), std::string (full, juce::jmin<size_t> (size - 1, 21))) << size;
+
+        for (size_t i = size; i < sizeof (text); ++i)
+            ASSERT_EQ (text[i], 'x') << "byte " << i << " written with size " << size;
+    }
 
     // ranges and defaults are consistent for every parameter
     for (uint32_t i = 0; i < count; ++i)
@@ -203,18 +247,57 @@ TEST (ClapWrapper, EventsApplyAtTheirSampleAndHostileOnesAreIgnored)
 
 TEST (ClapWrapper, OversizedBlocksGoThroughInPreparedPieces)
 {
-    LoadedClap clap (44100.0, 64);
-    ASSERT_NE (clap.plugin, nullptr);
+    // Prepared for 64 samples, a host hands over 8192 at once: it must sound
+    // exactly as the same audio in blocks of 64, to the last piece.
+    const auto input = tarsel2host::signals::noise (2, 8192, 8);
+    std::int64_t allocations = -1;
 
-    auto reference = clap.render (tarsel2host::signals::noise (2, 64, 8));
-    (void) reference;
+    const auto render = [&] (int block)
+    {
+        LoadedClap clap (44100.0, 64);
+        juce::AudioBuffer<float> out (2, input.getNumSamples());
 
-    auto audio = tarsel2host::signals::noise (2, 8192, 8);
-    testsupport::ScopedAllocationCounter counter;
-    const auto out = clap.render (audio);
-    EXPECT_EQ (counter.getCount(), 0);
-    EXPECT_TRUE (measure (out).finite);
-    EXPECT_GT (measure (out, 8000, 192).rms, 0.01f); // the last piece was processed too
+        if (clap.plugin == nullptr)
+            return out;
+
+        clap.render (tarsel2host::signals::silence (2, 64)); // the first block starts the noise players' loading
+
+        for (int start = 0; start < input.getNumSamples(); start += block)
+        {
+            juce::AudioBuffer<float> piece (2, block);
+            for (int ch = 0; ch < 2; ++ch)
+                piece.copyFrom (ch, 0, input, ch, start, block);
+
+            testsupport::ScopedAllocationCounter counter;
+            piece = clap.render (std::move (piece));
+
+            if (block > 64)
+                allocations = counter.getCount();
+
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, start, piece, ch, 0, block);
+        }
+
+        return out;
+    };
+
+    const auto expected = render (64);
+    const auto got = render (8192);
+    ASSERT_GT (measure (expected, 8000, 192).rms, 0.01f);
+
+    float worst = 0.0f;
+    int worstAt = -1;
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            if (const float d = std::abs (got.getSample (ch, i) - expected.getSample (ch, i)); d > worst)
+            {
+                worst = d;
+                worstAt = i;
+            }
+
+    EXPECT_LE (worst, 1.0e-6f) << "at sample " << worstAt;
+    EXPECT_EQ (allocations, 0);
 }
 
 TEST (ClapWrapper, NullShortAndFailingStateStreamsLeaveTheInstanceAsItWas)
@@ -244,4 +327,93 @@ TEST (ClapWrapper, NullShortAndFailingStateStreamsLeaveTheInstanceAsItWas)
     juce::MemoryBlock after;
     clap.plugin->getStateInformation (after);
     EXPECT_EQ (after, before);
+}
+
+TEST (ClapWrapper, LinkedHeadMovesReachTheHostWhileAudioRunsAndMarkTheStateDirty)
+{
+    LoadedClap clap (48000.0, 256);
+    ASSERT_NE (clap.plugin, nullptr);
+
+    // Sync on links the heads: spread them, then move the global rate.
+    clap.plugin->queueRawParameterEvent (0, syncSwitch, 1.0);
+    clap.plugin->queueRawParameterEvent (0, head2, 0.4);
+    clap.plugin->queueRawParameterEvent (0, head3, 0.6);
+    clap.render (tarsel2host::signals::silence (2, 256));
+    const int dirtyBefore = clap.plugin->getDirtyMarkCount();
+
+    // The audio runs on its own thread, as in a host; the plug-in's timer on this one.
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (running)
+        {
+            buffer.clear();
+            const juce::ScopedLock sl (clap.plugin->getCallbackLock());
+            clap.plugin->processBlock (buffer, midi);
+        }
+    });
+
+    clap.plugin->queueRawParameterEvent (0, globalRate, 0.7);
+
+    const auto headsSent = [&] (double a, double b, double c)
+    {
+        return std::abs (clap.plugin->getLastOutputValue (head1) - a) < 1.0e-5
+            && std::abs (clap.plugin->getLastOutputValue (head2) - b) < 1.0e-5
+            && std::abs (clap.plugin->getLastOutputValue (head3) - c) < 1.0e-5;
+    };
+
+    const bool arrived = pumpUntil (clap, [&] { return headsSent (0.7, 0.6, 0.8); }, false);
+    running = false;
+    audio.join();
+
+    EXPECT_TRUE (arrived) << clap.plugin->getLastOutputValue (head1) << " " << clap.plugin->getLastOutputValue (head2)
+                          << " " << clap.plugin->getLastOutputValue (head3);
+    // the host's own change is not sent back to it
+    EXPECT_EQ (clap.plugin->getOutputEventCount (globalRate), 0);
+    EXPECT_GT (clap.plugin->getDirtyMarkCount(), dirtyBefore);
+
+    // A state the host loads itself is not dirty, and sends no values back.
+    juce::MemoryBlock state;
+    clap.plugin->getStateInformation (state);
+    const int dirtyAfterMove = clap.plugin->getDirtyMarkCount();
+    const int sentAfterMove = clap.plugin->getOutputEventCount();
+    clap.plugin->setStateInformation (state.getData(), (int) state.getSize());
+    pumpUntil (clap, [] { return false; }, true, 600);
+    EXPECT_EQ (clap.plugin->getDirtyMarkCount(), dirtyAfterMove);
+    EXPECT_EQ (clap.plugin->getOutputEventCount(), sentAfterMove);
+}
+
+TEST (ClapWrapper, LatencyChangeWhileActiveRestartsThePlugIn)
+{
+    constexpr double rate = 48000.0;
+    LoadedClap clap (rate, 512);
+    ASSERT_NE (clap.plugin, nullptr);
+    ASSERT_EQ (clap.plugin->getLatencySamples(), 0);
+
+    std::unique_ptr<juce::AudioProcessor> local (createPluginFilter());
+    chaintest::setOversample (*local, 2);
+    local->prepareToPlay (rate, 512);
+    const int expected = local->getLatencySamples();
+    ASSERT_GT (expected, 0);
+
+    // 4X through a host event while active: the new latency may reach the host
+    // only through a restart, and its query must then give it.
+    clap.plugin->queueRawParameterEvent (0, oversample, 2.0);
+    EXPECT_TRUE (pumpUntil (clap, [&] { return clap.plugin->getLatencySamples() != 0; }));
+
+    EXPECT_EQ (clap.plugin->getLatencySamples(), expected);
+    EXPECT_EQ (clap.plugin->getLatencyExtension()->get (clap.raw()), (uint32_t) expected);
+    EXPECT_GE (clap.plugin->getRestartCount(), 1);
+    EXPECT_GE (clap.plugin->getLatencyChangeCount(), 1);
+
+    // and the audio arrives that much later: the dry side of Mix at 0
+    clap.plugin->queueRawParameterEvent (0, mix, 0.0);
+    clap.render (tarsel2host::signals::silence (2, 512));
+    pumpUntil (clap, [] { return false; }, true, 100);
+    auto impulse = tarsel2host::signals::impulse (2, 512, 10, 0.5f);
+    impulse = clap.render (impulse);
+    EXPECT_EQ (chaintest::peakIndex (impulse, 0, 0, 512) - 10, expected);
 }

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-            GTEST_SKIP() << "needs an X display; the suite runs this under xvfb-run (EditorsUnderXvfb)";
+            GTEST_SKIP() << "needs an X display; the suite runs this in a virtual X server (EditorsUnderXvfb)";
 
         XSetErrorHandler (ignoreXError);
     }

@@ -290,20 +290,55 @@ TEST_P (FormatTest, StateSavedInOneInstanceLoadsInAnother)
 
 TEST_P (FormatTest, HostAutomationReachesTheSound)
 {
-    const int count = processorParameterCount();
-    ASSERT_GT (count, 0);
+    // Each of these changes what comes out, and must change it through every
+    // format exactly as through the VST3: a gain, the mix, the effect's own
+    // bypass, a switch, a choice, and a frequency on its own range map.
+    const std::pair<const char*, float> automated[] = {
+        { "Output Volume", 0.25f },        // -12 dB
+        { "Mix", 0.0f },                   // dry only
+        { "Bypass", 0.0f },                // the effect off
+        { "Wet Only", 1.0f },
+        { "Mode", 4.0f / 11.0f },          // "H1 + Reverb"
+        { "HiCut", 0.2f },                 // about 500 Hz
+    };
+    constexpr float audible = 1.0e-3f;
 
-    // Whichever of these the chain already acts on; all of them once it is built.
-    const std::pair<const char*, float> candidates[] = { { "Output Volume", 0.0f }, { "Mix", 0.0f }, { "Bypass", 0.0f } };
+    // Instances differ in the noise bed and the tape's random movements (wow,
+    // drops, the speed's glide), and in whether the housekeeping timer applied
+    // some of the values before the first block: those are silenced, and every
+    // instance is prepared again once its values are in (a CLAP plug-in gets
+    // them through a flush first).
+    const auto applyNow = [] (HostedPlugin& hosted)
+    {
+        if (auto* clap = dynamic_cast<tarsel2host::ClapPluginInstance*> (&hosted.instance()))
+            clap->flushPendingEvents();
 
-    auto reference = testsupport::load (Format::vst3);
+        hosted.prepare (hosted.getSampleRate(), hosted.getBlockSize());
+    };
+
+    const auto loadQuiet = [&] (Format format)
+    {
+        auto hosted = testsupport::load (format);
+
+        if (hosted != nullptr)
+        {
+            for (auto* name : { "Noise", "Wow Flutter", "Drops", "Rate Ballistic" })
+                setLikeVst3 (format, *hosted, hosted->findParameter (name)->getParameterIndex(), *local, 0.0f);
+
+            applyNow (*hosted);
+        }
+
+        return hosted;
+    };
+
+    auto reference = loadQuiet (Format::vst3);
     ASSERT_NE (reference, nullptr);
     const auto untouched = renderNoise (*reference, 24000);
 
-    for (const auto& [name, value] : candidates)
+    for (const auto& [name, value] : automated)
     {
-        auto vst3 = testsupport::load (Format::vst3);
-        auto hosted = testsupport::load (GetParam());
+        auto vst3 = loadQuiet (Format::vst3);
+        auto hosted = loadQuiet (GetParam());
         ASSERT_TRUE (vst3 != nullptr && hosted != nullptr);
 
         auto* p = vst3->findParameter (name);
@@ -312,40 +347,34 @@ TEST_P (FormatTest, HostAutomationReachesTheSound)
 
         HostedPlugin::setNormalised (*p, value);
         setLikeVst3 (GetParam(), *hosted, index, *local, value);
+        applyNow (*vst3);
+        applyNow (*hosted);
 
         const auto expected = renderNoise (*vst3, 24000);
-
-        if (maxDifference (expected, untouched) < 1.0e-3f)
-            continue; // not acting on the sound yet
-
         const auto got = renderNoise (*hosted, 24000);
-        EXPECT_GT (maxDifference (got, untouched), 1.0e-3f) << name;
+        EXPECT_GT (maxDifference (expected, untouched), audible) << name << " does not act on the sound";
+        EXPECT_GT (maxDifference (got, untouched), audible) << name;
         EXPECT_LE (maxDifference (got, expected), sameOutputBound) << name;
 
         if (GetParam() == Format::clap)
         {
-            // A CLAP event lands at its sample: nothing changes before it.
-            auto fresh = testsupport::load (Format::clap);
+            // A CLAP event lands at its sample: nothing changes before it. (One
+            // block of the whole length: the wrapper splits it at the event.)
+            auto fresh = loadQuiet (Format::clap);
+            ASSERT_NE (fresh, nullptr);
             auto* clap = dynamic_cast<tarsel2host::ClapPluginInstance*> (&fresh->instance());
             ASSERT_NE (clap, nullptr);
-            clap_param_info_t info {};
-            ASSERT_TRUE (clap->getParamsExtension()->get_info (&clap->getClapPlugin(), (uint32_t) index, &info));
 
             auto own = dynamic_cast<juce::RangedAudioParameter*> (local->getParameters()[index]);
             ASSERT_NE (own, nullptr);
             clap->queueRawParameterEvent (256, (clap_id) index, own->convertFrom0to1 (value));
 
             auto audio = tarsel2host::signals::noise (2, 24000, 1234);
-            audio.setSize (2, 512, true);
             fresh->processBlock (audio);
             EXPECT_LE (maxDifference (audio, untouched, 0, 256), sameOutputBound) << name;
-            EXPECT_GT (maxDifference (audio, untouched, 256, 512), 1.0e-6f) << name;
+            EXPECT_GT (maxDifference (audio, untouched, 256, 24000), audible) << name;
         }
-
-        return;
     }
-
-    GTEST_SKIP() << "no parameter acts on the sound yet";
 }
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, FormatTest, testing::Values (Format::vst3, Format::vst2, Format::clap),

@@ -21,6 +21,20 @@ int processorParameterCount()
     return processor->getParameters().size();
 }
 
+/** The normalised value that a parameter's own parser gives a text. */
+float processorValueForText (const juce::String& name, const juce::String& text)
+{
+    testsupport::ScopedDocumentsRoot documents;
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    for (auto* p : processor->getParameters())
+        if (p->getName (256) == name)
+            return p->getValueForText (text);
+
+    ADD_FAILURE() << "no parameter named " << name;
+    return 0.0f;
+}
+
 class IndependentHost : public testing::Test
 {
 protected:
@@ -201,11 +215,16 @@ TEST_P (ArdourSession, PlaysThroughThePluginAndSetsItsParameters)
     const auto scanner = c.format == testsupport::Format::vst3 ? "ardour-vst3-scanner" : "ardour-vst-scanner";
     run ({ ardourLibraries.getChildFile (scanner).getFullPathName(), installed.getFullPathName() });
 
+    // Both formats show Ardour the processor's normalised values.
+    constexpr float volumeDecibels = -12.0f;
+    const float volumeValue = processorValueForText ("Output Volume", juce::String (volumeDecibels, 1) + " dB");
+
     const auto script = juce::File (TARSEL2_SOURCE_DIR).getChildFile ("tests/host/ardour/PlayThroughPlugin.lua");
     const auto output = run ({ ardourLua.getFullPathName(), script.getFullPathName() },
                              { "TARSEL2_PLUGIN_NAME=Tarsel 2",
                                juce::String ("TARSEL2_PLUGIN_TYPE=") + c.type,
                                "TARSEL2_SESSION_DIR=" + root.getChildFile ("session").getFullPathName(),
+                               "TARSEL2_VOLUME_VALUE=" + juce::String (volumeValue, 6),
                                "LXVST_PATH=" + installed.getParentDirectory().getFullPathName() });
     const auto facts = report (output);
 
@@ -216,10 +235,17 @@ TEST_P (ArdourSession, PlaysThroughThePluginAndSetsItsParameters)
     const float level = facts["level"].getFloatValue();
     EXPECT_TRUE (std::isfinite (level) && level > -30.0f) << facts["level"];
 
-    // Ardour turns "Output Volume" down through its own parameter interface;
-    // the level never rises for it.
-    EXPECT_TRUE (facts["volume set"].startsWith ("true")) << facts["volume set"];
-    EXPECT_LE (facts["level turned down"].getFloatValue(), level + 0.5f);
+    // Through Ardour's own parameter interface: "Mix" at 0 leaves the dry sine
+    // alone, and "Output Volume", the last stage, at -12 dB takes it 12 dB down.
+    EXPECT_EQ (facts["mix set"], "true");
+    const float dry = facts["level dry"].getFloatValue();
+    EXPECT_TRUE (std::isfinite (dry) && dry > -30.0f) << facts["level dry"];
+
+    const auto volumeSet = juce::StringArray::fromTokens (facts["volume set"], " ", {});
+    EXPECT_EQ (volumeSet[0], "true") << facts["volume set"];
+    EXPECT_NEAR (volumeSet[1].getFloatValue(), volumeValue, 1.0e-4f) << facts["volume set"];
+    EXPECT_NEAR (facts["level after volume"].getFloatValue() - dry, volumeDecibels, 0.1f)
+        << facts["level dry"] << " dB, then " << facts["level after volume"] << " dB";
     EXPECT_EQ (facts["done"], "yes") << output;
 }
 

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 using namespace chaintest;
 using tarsel2host::signals::measure;
@@ -30,6 +33,17 @@ juce::AudioBuffer<float> impulseAfter (int preRoll, int length)
 {
     return tarsel2host::signals::impulse (2, preRoll + length, preRoll, 0.5f);
 }
+
+/** The latency that a processor made in this process reports for the same
+    settings: what the hosted one must come to tell its host. */
+int processorLatency (double rate, int block, const std::function<void (juce::AudioProcessor&)>& configure)
+{
+    std::unique_ptr<juce::AudioProcessor> local (createPluginFilter());
+    configure (*local);
+    local->setRateAndBufferSizeDetails (rate, block);
+    local->prepareToPlay (rate, block);
+    return local->getLatencySamples();
+}
 } // namespace
 
 TEST (SignalChain, EchoArrivesAtHeadTimeForEveryRateAndOversampling)
@@ -45,7 +59,11 @@ TEST (SignalChain, EchoArrivesAtHeadTimeForEveryRateAndOversampling)
             setOversample (p, os);
             plugin->prepare (rate, 512);
 
-            const int latency = settledLatency (p);
+            const int latency = settledLatency (p, processorLatency (rate, 512, [&] (juce::AudioProcessor& local)
+            {
+                echoOnly (local, 0);
+                setOversample (local, os);
+            }));
             const int preRoll = (int) (0.05 * rate);
             auto audio = impulseAfter (preRoll, (int) (0.25 * rate));
             plugin->process (audio);
@@ -188,7 +206,11 @@ TEST (SignalChain, ReportedLatencyIsWhereTheSignalArrivesOnEveryPath)
             setOversample (p, os);
             plugin->prepare (rate, 256);
 
-            const int latency = settledLatency (p);
+            const int latency = settledLatency (p, processorLatency (rate, 256, [&] (juce::AudioProcessor& local)
+            {
+                setMode (local, mode);
+                setOversample (local, os);
+            }));
             const auto where = [&] { return "oversample choice " + std::to_string (os) + ", mode " + std::to_string (mode); };
 
             if (os == 0)
@@ -313,6 +335,14 @@ void hostileAutomation (double rate, int oversample, bool walkOversample)
     setOversample (p, oversample);
     plugin->prepare (rate, 256);
 
+    // JUCE's hosting (the host side, not the plug-in) sizes its channel lists
+    // at its first process call; every block after it is counted.
+    {
+        juce::AudioBuffer<float> warmUp (2, 256);
+        warmUp.clear();
+        plugin->processBlock (warmUp);
+    }
+
     auto audio = tarsel2host::signals::noiseBursts (2, (int) (0.8 * rate), rate, 99, 0.9f);
     std::int64_t allocations = 0;
     float peak = 0.0f;
@@ -335,12 +365,9 @@ void hostileAutomation (double rate, int oversample, bool walkOversample)
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, n);
 
         {
-            // the first blocks start the loading threads of the noise players
             testsupport::ScopedAllocationCounter counter;
             plugin->processBlock (view);
-
-            if (blockIndex >= 4)
-                allocations += counter.getCount();
+            allocations += counter.getCount();
         }
 
         peak = juce::jmax (peak, measure (view).peak);
@@ -348,27 +375,26 @@ void hostileAutomation (double rate, int oversample, bool walkOversample)
         ASSERT_TRUE (measure (view).finite) << "block " << blockIndex;
     }
 
-    EXPECT_EQ (allocations, 0);
-    EXPECT_FALSE (subnormals);
+    const auto where = juce::String (rate) + " Hz, Oversample " + juce::String (oversample) + (walkOversample ? " walking" : "");
+    EXPECT_EQ (allocations, 0) << where;
+    EXPECT_FALSE (subnormals) << where;
     // input 0.9 with every gain at its top (+12 dB in, heads and out) stays bounded
-    EXPECT_LT (peak, 200.0f);
+    EXPECT_LT (peak, 200.0f) << where;
 }
 } // namespace
 
-TEST (SignalChain, HostileAutomationAt44kStaysFiniteBoundedAndAllocationFree)
+TEST (SignalChain, HostileAutomationStaysFiniteBoundedAndAllocationFree)
 {
-    for (int os = 0; os <= 4; ++os)
-        hostileAutomation (44100.0, os, false);
+    struct Case { double rate; int oversample; bool walkOversample; };
+    const Case cases[] {
+        { 44100.0, 0, false }, { 44100.0, 1, false }, { 44100.0, 2, false }, { 44100.0, 3, false }, { 44100.0, 4, false },
+        { 44100.0, 0, true },
+        { 96000.0, 0, false }, { 96000.0, 1, false }, { 96000.0, 2, false }, { 96000.0, 3, false }, { 96000.0, 4, false },
+        { 96000.0, 2, true },
+    };
 
-    hostileAutomation (44100.0, 0, true);
-}
-
-TEST (SignalChain, HostileAutomationAt96kStaysFiniteBoundedAndAllocationFree)
-{
-    for (int os = 0; os <= 4; ++os)
-        hostileAutomation (96000.0, os, false);
-
-    hostileAutomation (96000.0, 2, true);
+    for (const auto& c : cases)
+        hostileAutomation (c.rate, c.oversample, c.walkOversample);
 }
 
 TEST (SignalChain, BypassCrossfadesWithoutStepsAndThenPassesExactly)

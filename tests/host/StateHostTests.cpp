@@ -20,16 +20,6 @@ void setValues (tarsel2host::HostedPlugin& hosted, const std::vector<float>& val
         tarsel2host::HostedPlugin::setNormalised (*hosted.instance().getParameters()[i], values[(size_t) i]);
 }
 
-/** As setValues, but the global rate is left alone. Automating it makes the
-    processor's timer announce the heads it moved, and on Linux that timer runs
-    on the wrapper's own message thread, unsynchronised with the host's calls
-    into the wrapper (ThreadSanitizer flags the wrapper's bookkeeping on the
-    next setState). Tests that set state after automation stay clear of it. */
-void setValuesButTheGlobalRate (tarsel2host::HostedPlugin& hosted, const std::vector<float>& values)
-{
-    for (int i = 1; i < numOwnParameters; ++i)
-        tarsel2host::HostedPlugin::setNormalised (*hosted.instance().getParameters()[i], values[(size_t) i]);
-}
 
 std::vector<float> valuesOf (tarsel2host::HostedPlugin& hosted)
 {
@@ -128,7 +118,7 @@ TEST (StateHost, HostileComponentStateLeavesThePluginAsItWas)
 {
     auto hosted = testsupport::loadVst3();
     ASSERT_NE (hosted, nullptr);
-    setValuesButTheGlobalRate (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 5));
+    setValues (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 5));
     const auto before = valuesOf (*hosted);
     const auto hostState = hosted->getState();
     const auto good = componentStateOf (hostState);
@@ -211,10 +201,10 @@ TEST (StateHost, StateSetWhileAudioRunsOnAnotherThread)
     auto hosted = testsupport::loadVst3 (48000.0, 256);
     ASSERT_NE (hosted, nullptr);
 
-    setValuesButTheGlobalRate (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 31));
+    setValues (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 31));
     const auto valuesA = valuesOf (*hosted);
     const auto stateA = hosted->getState();
-    setValuesButTheGlobalRate (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 32));
+    setValues (*hosted, testsupport::randomNormalisedValues (hosted->instance(), 32));
     const auto valuesB = valuesOf (*hosted);
     const auto stateB = hosted->getState();
 
@@ -252,4 +242,74 @@ TEST (StateHost, StateSetWhileAudioRunsOnAnotherThread)
     EXPECT_FALSE (nonFinite.load());
     expectUnchanged (valuesOf (*hosted), valuesB, "after the last state");
     EXPECT_NE (valuesA, valuesB);
+}
+
+TEST (StateHost, HostNoticesOfTheTimerNeverRaceTheHostsStateCalls)
+{
+    // Moving the global rate makes the processor's housekeeping timer announce
+    // the heads it moved, and Oversample changes make it report latency; on
+    // Linux that timer runs on the wrapper's own message thread, while this
+    // host calls setState and getState on its own message thread. Under
+    // ThreadSanitizer any unguarded overlap of the two ends the test.
+    auto hosted = testsupport::loadVst3 (48000.0, 256);
+    ASSERT_NE (hosted, nullptr);
+    auto* sync = testsupport::parameterById (hosted->instance(), "Sync");
+    auto* globalRate = testsupport::parameterById (hosted->instance(), "RepeatRateGlobal");
+    auto* head2 = testsupport::parameterById (hosted->instance(), "RepeatRateHead2");
+    auto* oversample = testsupport::parameterById (hosted->instance(), "Oversample");
+    ASSERT_TRUE (sync != nullptr && globalRate != nullptr && head2 != nullptr && oversample != nullptr);
+    tarsel2host::HostedPlugin::setNormalised (*sync, 1.0f);
+    const auto state = hosted->getState();
+
+    // Counts what reaches this host from the plug-in's own thread: the
+    // announcements whose overlap with setState and getState is under test.
+    struct Announcements : juce::AudioProcessorParameter::Listener
+    {
+        std::thread::id hostThread = std::this_thread::get_id(), audioThread;
+        std::atomic<int> fromPlugin { 0 };
+        void parameterValueChanged (int, float) override
+        {
+            const auto id = std::this_thread::get_id();
+            if (id != hostThread && id != audioThread)
+                ++fromPlugin;
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } announcements;
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+
+        for (int i = 0; running; ++i)
+        {
+            // automation as a host's audio thread plays it back
+            tarsel2host::HostedPlugin::setNormalised (*globalRate, (float) (i % 10) / 10.0f);
+            tarsel2host::HostedPlugin::setNormalised (*oversample, (float) ((i / 10) % 5) / 4.0f);
+            buffer.clear();
+            hosted->processBlock (buffer);
+        }
+    });
+
+    announcements.audioThread = audio.get_id();
+    head2->addListener (&announcements);
+
+    for (const auto until = juce::Time::getMillisecondCounter() + 2000; juce::Time::getMillisecondCounter() < until;)
+    {
+        // A load, then saves until the timer has announced something (or a
+        // little longer than its period): the notices meet both calls.
+        hosted->setState (state);
+        const int before = announcements.fromPlugin.load();
+
+        for (const auto next = juce::Time::getMillisecondCounter() + 300;
+             announcements.fromPlugin.load() == before && juce::Time::getMillisecondCounter() < next;)
+            juce::ignoreUnused (hosted->getState());
+    }
+
+    running = false;
+    audio.join();
+    head2->removeListener (&announcements);
+
+    // The timer did announce moved heads meanwhile, so the two overlapped.
+    EXPECT_GT (announcements.fromPlugin.load(), 0);
 }

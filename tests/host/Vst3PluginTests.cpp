@@ -108,10 +108,10 @@ TEST (Vst3Plugin, PreparesAtEveryRateAndBlockSizeWithoutAllocatingInProcess)
 
     struct Layout { int in, out; };
     const Layout layouts[] = { { 2, 2 }, { 1, 2 }, { 1, 1 } };
-    const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    const double rates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
     // A VST3 host must give a maximum block size: JUCE's wrapper sizes its own
     // buffers from it, so 0 is covered in-process only.
-    const int blockSizes[] = { 1, 2, 17, 64, 512, 4096 };
+    const int blockSizes[] = { 1, 2, 17, 64, 512, 4096, 8192 };
 
     for (const auto& layout : layouts)
     {

@@ -161,20 +161,35 @@ inline bool hasSubnormals (const juce::AudioBuffer<float>& b)
 }
 
 /** A hosted plug-in tells its host about a new latency asynchronously, from
-    its own message thread: give it the time to arrive. */
-inline int settledLatency (juce::AudioProcessor& hosted)
+    its own message thread: turns the host's message loop until the hosted
+    latency is the expected one, or three seconds have passed, and gives the
+    latency the host has then. */
+inline int settledLatency (juce::AudioProcessor& hosted, int expected)
 {
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const int before = hosted.getLatencySamples();
-    int latency = before;
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
 
-    while (latency == before && juce::Time::getMillisecondCounterHiRes() - started < 400.0)
-    {
+    while (hosted.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        latency = hosted.getLatencySamples();
-    }
 
-    return latency;
+    return hosted.getLatencySamples();
+}
+
+/** JUCE's VST3 hosting hands the values a plug-in reported back to the plug-in
+    from a 60 Hz timer on the host's message thread. A timer of ours that is due
+    later than that one's next tick fires after it: turning the loop until ours
+    has fired means the values have been handed back. */
+inline void letTheHostHandReportedValuesBack()
+{
+    struct Once : juce::Timer
+    {
+        bool fired = false;
+        void timerCallback() override { fired = true; stopTimer(); }
+    } once;
+
+    once.startTimer (40);
+
+    while (! once.fired)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 }
 
 /** A play head that reports what the test sets. */

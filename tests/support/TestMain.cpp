@@ -1,3 +1,4 @@
+#include "support/AssertionLogger.h"
 #include "support/DocumentsRoot.h"
 
 #include <gtest/gtest.h>
@@ -34,5 +35,6 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    testsupport::AssertionLogger assertions;
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,20 @@
 namespace tarsel2host
 {
 
+namespace
+{
+// The instance whose plug-in is in process (or in an active flush) on this
+// thread: for that plug-in, this thread is the audio thread.
+thread_local const ClapPluginInstance* audioThreadOf = nullptr;
+
+struct ScopedAudioThread
+{
+    explicit ScopedAudioThread (const ClapPluginInstance* self) noexcept : previous (audioThreadOf) { audioThreadOf = self; }
+    ~ScopedAudioThread() { audioThreadOf = previous; }
+    const ClapPluginInstance* previous;
+};
+} // namespace
+
 //==============================================================================
 class ClapPluginInstance::Parameter final : public juce::HostedAudioProcessorParameter
 {
@@ -49,7 +63,7 @@ public:
             value = toNormalised (plain);
     }
 
-    float getValue() const override { return value; }
+    float getValue() const override { return value.load(); }
 
     void setValue (float newValue) override
     {
@@ -63,7 +77,7 @@ public:
         event.port_index = -1;
         event.channel = -1;
         event.key = -1;
-        event.value = toPlain (value);
+        event.value = toPlain (value.load());
 
         const juce::SpinLock::ScopedLockType lock (owner.eventLock);
 
@@ -89,7 +103,7 @@ public:
     float getValueForText (const juce::String& text) const override
     {
         double plain = 0.0;
-        return owner.params->text_to_value (owner.plugin, info.id, text.toRawUTF8(), &plain) ? toNormalised (plain) : value;
+        return owner.params->text_to_value (owner.plugin, info.id, text.toRawUTF8(), &plain) ? toNormalised (plain) : value.load();
     }
 
     int getNumSteps() const override
@@ -105,7 +119,8 @@ public:
 private:
     ClapPluginInstance& owner;
     clap_param_info_t info;
-    float value = 0.0f;
+    // Set by the main thread, and by the audio thread when the plug-in sends a value back.
+    std::atomic<float> value { 0.0f };
 };
 
 //==============================================================================
@@ -124,6 +139,8 @@ public:
 
     ~Editor() override
     {
+        // As JUCE's own hosted editors do: the instance forgets its editor first.
+        owner.editorBeingDeleted (this);
         owner.gui->destroy (&owner.getClapPlugin());
         owner.editor = nullptr;
     }
@@ -184,22 +201,57 @@ private:
 
 //==============================================================================
 const clap_host_params_t ClapPluginInstance::hostParams = {
-    [] (const clap_host_t* h, clap_param_rescan_flags) { from (h).rescanRequested = true; },
-    [] (const clap_host_t*, clap_id, clap_param_clear_flags) {},
-    [] (const clap_host_t*) {},
+    [] (const clap_host_t* h, clap_param_rescan_flags)
+    {
+        auto& self = from (h);
+
+        if (! self.isMainThread())
+            self.breaksThreadRule ("params.rescan off the main thread");
+
+        self.rescanRequested = true;
+    },
+    [] (const clap_host_t* h, clap_id, clap_param_clear_flags)
+    {
+        if (! from (h).isMainThread())
+            from (h).breaksThreadRule ("params.clear off the main thread");
+    },
+    [] (const clap_host_t* h)
+    {
+        auto& self = from (h);
+
+        // The plug-in is inside process or flush there: it sends its changes now.
+        if (self.isAudioThread())
+            self.breaksThreadRule ("params.request_flush from the audio thread");
+
+        self.flushRequested = true;
+    },
 };
 
 const clap_host_latency_t ClapPluginInstance::hostLatency = {
     [] (const clap_host_t* h)
     {
         auto& self = from (h);
+
+        if (! self.isMainThread())
+            self.breaksThreadRule ("latency.changed off the main thread");
+        else if (self.active && ! self.activating)
+            self.breaksThreadRule ("latency.changed while active (outside activate)");
+
         ++self.latencyChanges;
         self.refreshLatency();
     },
 };
 
 const clap_host_state_t ClapPluginInstance::hostState = {
-    [] (const clap_host_t*) {},
+    [] (const clap_host_t* h)
+    {
+        auto& self = from (h);
+
+        if (! self.isMainThread())
+            self.breaksThreadRule ("state.mark_dirty off the main thread");
+
+        ++self.dirtyMarks;
+    },
 };
 
 const clap_host_gui_t ClapPluginInstance::hostGui = {
@@ -241,9 +293,41 @@ const clap_host_timer_support_t ClapPluginInstance::hostTimers = {
 };
 
 const clap_host_thread_check_t ClapPluginInstance::hostThreadCheck = {
-    [] (const clap_host_t*) { return juce::MessageManager::existsAndIsCurrentThread(); },
-    [] (const clap_host_t*) { return ! juce::MessageManager::existsAndIsCurrentThread(); },
+    [] (const clap_host_t* h) { return from (h).isMainThread(); },
+    [] (const clap_host_t* h) { return from (h).isAudioThread() || ! juce::MessageManager::existsAndIsCurrentThread(); },
 };
+
+bool ClapPluginInstance::isMainThread() const noexcept
+{
+    return audioThreadOf != this && juce::MessageManager::existsAndIsCurrentThread();
+}
+
+bool ClapPluginInstance::isAudioThread() const noexcept
+{
+    return audioThreadOf == this;
+}
+
+void ClapPluginInstance::breaksThreadRule (const char* rule) noexcept
+{
+    const char* none = nullptr;
+    firstThreadRuleFault.compare_exchange_strong (none, rule);
+}
+
+juce::String ClapPluginInstance::getThreadRuleFault() const
+{
+    const char* fault = firstThreadRuleFault.load();
+    return fault != nullptr ? juce::String (fault) : juce::String();
+}
+
+int ClapPluginInstance::getOutputEventCount (clap_id id) const noexcept
+{
+    return id < numOutputRecords ? outputRecords[id].count.load() : 0;
+}
+
+double ClapPluginInstance::getLastOutputValue (clap_id id) const noexcept
+{
+    return id < numOutputRecords ? outputRecords[id].lastValue.load() : 0.0;
+}
 
 const clap_host_audio_ports_t ClapPluginInstance::hostAudioPorts = {
     [] (const clap_host_t*, uint32_t) { return true; },
@@ -367,6 +451,8 @@ std::unique_ptr<ClapPluginInstance> ClapPluginInstance::load (const juce::File& 
     if (self->params != nullptr)
     {
         const uint32_t count = self->params->count (self->plugin);
+        self->numOutputRecords = juce::jmin (count, 100000u);
+        self->outputRecords.reset (new OutputRecord[self->numOutputRecords]);
 
         for (uint32_t i = 0; i < count; ++i)
         {
@@ -419,7 +505,9 @@ bool ClapPluginInstance::activatePlugin()
     if (active)
         return true;
 
+    activating = true;
     active = plugin->activate (plugin, preparedRate, 1, static_cast<uint32_t> (preparedBlockSize));
+    activating = false;
 
     if (active)
         plugin->start_processing (plugin);
@@ -535,17 +623,48 @@ void ClapPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     out.channel_count = static_cast<uint32_t> (numOut);
 
     const auto inEvents = blockEventList();
+    const auto outEvents = outputEventList();
 
-    clap_output_events_t outEvents {};
-    outEvents.ctx = this;
-    outEvents.try_push = [] (const clap_output_events_t* list, const clap_event_header_t* event)
+    clap_event_transport_t transport {};
+    bool hasTransport = false;
+    fillTransport (transport, hasTransport);
+
+    clap_process_t process {};
+    process.steady_time = -1;
+    process.frames_count = static_cast<uint32_t> (numSamples);
+    process.transport = hasTransport ? &transport : nullptr;
+    process.audio_inputs = &in;
+    process.audio_outputs = &out;
+    process.audio_inputs_count = 1;
+    process.audio_outputs_count = 1;
+    process.in_events = &inEvents;
+    process.out_events = &outEvents;
+
+    // This block takes whatever flush the plug-in asked for.
+    flushRequested = false;
+    const ScopedAudioThread audioThread (this);
+    plugin->process (plugin, &process);
+}
+
+clap_output_events_t ClapPluginInstance::outputEventList() noexcept
+{
+    clap_output_events_t list {};
+    list.ctx = this;
+    list.try_push = [] (const clap_output_events_t* l, const clap_event_header_t* event)
     {
-        auto& self = *static_cast<ClapPluginInstance*> (list->ctx);
+        auto& self = *static_cast<ClapPluginInstance*> (l->ctx);
 
-        if (event != nullptr && event->type == CLAP_EVENT_PARAM_VALUE && event->size >= sizeof (clap_event_param_value_t))
+        if (event != nullptr && event->space_id == CLAP_CORE_EVENT_SPACE_ID && event->type == CLAP_EVENT_PARAM_VALUE
+            && event->size >= sizeof (clap_event_param_value_t))
         {
             const auto& e = reinterpret_cast<const clap_event_param_value_t&> (*event);
             ++self.outputEventCount;
+
+            if (e.param_id < self.numOutputRecords)
+            {
+                self.outputRecords[e.param_id].lastValue = e.value;
+                ++self.outputRecords[e.param_id].count;
+            }
 
             for (auto* p : self.clapParameters)
                 if (p->getId() == e.param_id)
@@ -554,19 +673,71 @@ void ClapPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
         return true;
     };
+    return list;
+}
 
-    clap_process_t process {};
-    process.steady_time = -1;
-    process.frames_count = static_cast<uint32_t> (numSamples);
-    process.transport = nullptr;
-    process.audio_inputs = &in;
-    process.audio_outputs = &out;
-    process.audio_inputs_count = 1;
-    process.audio_outputs_count = 1;
-    process.in_events = &inEvents;
-    process.out_events = &outEvents;
+void ClapPluginInstance::fillTransport (clap_event_transport_t& t, bool& hasTransport) const
+{
+    hasTransport = false;
+    auto* head = getPlayHead();
 
-    plugin->process (plugin, &process);
+    if (head == nullptr)
+        return;
+
+    const auto position = head->getPosition();
+
+    if (! position.hasValue())
+        return;
+
+    auto beats = [] (double quarters) { return static_cast<clap_beattime> (std::llround (quarters * (double) CLAP_BEATTIME_FACTOR)); };
+    auto seconds = [] (double s) { return static_cast<clap_sectime> (std::llround (s * (double) CLAP_SECTIME_FACTOR)); };
+
+    t = {};
+    t.header = { sizeof (t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0 };
+
+    if (auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+    {
+        t.flags |= CLAP_TRANSPORT_HAS_TEMPO;
+        t.tempo = *bpm;
+    }
+
+    if (auto sig = position->getTimeSignature(); sig.hasValue())
+    {
+        t.flags |= CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
+        t.tsig_num = static_cast<uint16_t> (juce::jlimit (0, 0xffff, sig->numerator));
+        t.tsig_denom = static_cast<uint16_t> (juce::jlimit (0, 0xffff, sig->denominator));
+    }
+
+    if (auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+    {
+        t.flags |= CLAP_TRANSPORT_HAS_BEATS_TIMELINE;
+        t.song_pos_beats = beats (*ppq);
+        t.bar_start = beats (position->getPpqPositionOfLastBarStart().orFallback (0.0));
+        t.bar_number = static_cast<int32_t> (position->getBarCount().orFallback (0));
+    }
+
+    if (auto s = position->getTimeInSeconds(); s.hasValue() && std::isfinite (*s))
+    {
+        t.flags |= CLAP_TRANSPORT_HAS_SECONDS_TIMELINE;
+        t.song_pos_seconds = seconds (*s);
+    }
+    else if (auto samples = position->getTimeInSamples(); samples.hasValue())
+    {
+        t.flags |= CLAP_TRANSPORT_HAS_SECONDS_TIMELINE;
+        t.song_pos_seconds = seconds (static_cast<double> (*samples) / preparedRate);
+    }
+
+    if (auto loop = position->getLoopPoints(); loop.hasValue())
+    {
+        t.loop_start_beats = beats (loop->ppqStart);
+        t.loop_end_beats = beats (loop->ppqEnd);
+    }
+
+    if (position->getIsPlaying())   t.flags |= CLAP_TRANSPORT_IS_PLAYING;
+    if (position->getIsRecording()) t.flags |= CLAP_TRANSPORT_IS_RECORDING;
+    if (position->getIsLooping())   t.flags |= CLAP_TRANSPORT_IS_LOOP_ACTIVE;
+
+    hasTransport = true;
 }
 
 //==============================================================================
@@ -578,20 +749,23 @@ void ClapPluginInstance::flushPendingEvents()
     {
         const juce::SpinLock::ScopedLockType lock (eventLock);
 
-        if (pendingEvents.empty())
+        if (pendingEvents.empty() && ! flushRequested.load())
             return;
 
         blockEvents.assign (pendingEvents.begin(), pendingEvents.end());
         pendingEvents.clear();
     }
 
+    flushRequested = false;
     const auto inEvents = blockEventList();
+    const auto outEvents = outputEventList();
 
-    clap_output_events_t outEvents {};
-    outEvents.ctx = this;
-    outEvents.try_push = [] (const clap_output_events_t*, const clap_event_header_t*) { return true; };
+    {
+        // An active plug-in flushes on its audio thread: this thread, for now.
+        const ScopedAudioThread audioThread (active ? this : audioThreadOf);
+        params->flush (plugin, &inEvents, &outEvents);
+    }
 
-    params->flush (plugin, &inEvents, &outEvents);
     blockEvents.clear();
 }
 
@@ -714,6 +888,9 @@ void ClapPluginInstance::idle()
 {
     if (restartRequested.exchange (false) && active)
     {
+        // No block runs meanwhile, as in a host that stops its audio to restart a plug-in.
+        const juce::ScopedLock sl (getCallbackLock());
+        ++restarts;
         deactivatePlugin();
         activatePlugin();
     }
@@ -723,6 +900,10 @@ void ClapPluginInstance::idle()
 
     if (rescanRequested.load())
         refreshParameterValues();
+
+    // An active plug-in sends its changes with the next block.
+    if (flushRequested.load() && ! active)
+        flushPendingEvents();
 }
 
 void ClapPluginInstance::timerCallback()

@@ -23,7 +23,15 @@ namespace tarsel2host
     The host's main thread is the thread that loaded it (JUCE's message thread):
     the plug-in's timers run on a JUCE timer there, and its main-thread callback
     requests are served on that timer or by idle(). processBlock may run on
-    another thread; it does not allocate.
+    another thread; it does not allocate. Whichever thread is inside the plug-in's
+    process is its audio thread, the main thread included.
+
+    The transport is the play head set on this instance (setPlayHead), handed to
+    the plug-in with every block as its clap_event_transport.
+
+    It checks the thread rules of the calls the plug-in makes back into it
+    (main-thread calls, the latency changing while active, a flush requested from
+    the audio thread) and keeps the first one broken.
 */
 class ClapPluginInstance final : public juce::AudioPluginInstance,
                                  private juce::Timer
@@ -66,19 +74,32 @@ public:
     const clap_plugin_state_t* getStateExtension() const noexcept { return state; }
     const clap_plugin_gui_t* getGuiExtension() const noexcept { return gui; }
     const clap_plugin_audio_ports_config_t* getPortsConfigExtension() const noexcept { return portsConfig; }
+    const clap_plugin_latency_t* getLatencyExtension() const noexcept { return latency; }
 
     /** Adds a raw parameter event to the next block, exactly as given. */
     void queueRawParameterEvent (uint32_t time, clap_id id, double plainValue, uint32_t headerSize = sizeof (clap_event_param_value_t));
 
-    /** Serves the plug-in's main-thread requests (callback, restart, rescans) now. */
+    /** Serves the plug-in's main-thread requests (callback, restart, flush, rescans) now. */
     void idle();
 
+    /** Hands values set since the last block to the plug-in through params.flush,
+        with the values it sends back; on the main thread, never during a block. */
+    void flushPendingEvents();
+
     int getLatencyChangeCount() const noexcept { return latencyChanges; }
+    int getRestartCount() const noexcept { return restarts; }
+    int getDirtyMarkCount() const noexcept { return dirtyMarks.load(); }
     /** True while an editor of ours holds the plug-in's window embedded. */
     bool isEditorAttached() const noexcept;
     int getResizeRequestCount() const noexcept { return resizeRequests; }
-    /** Parameter value events the plug-in sent back (from the editor) so far. */
+    /** Parameter value events the plug-in sent back (its editor, its linked parameters) so far. */
     int getOutputEventCount() const noexcept { return outputEventCount.load(); }
+    /** Of one parameter: how many value events came back, and the last value (plain). */
+    int getOutputEventCount (clap_id) const noexcept;
+    double getLastOutputValue (clap_id) const noexcept;
+
+    /** The first thread rule the plug-in broke in its calls to this host, empty when none. */
+    juce::String getThreadRuleFault() const;
 
     static constexpr int maximumEventsPerBlock = 4096;
 
@@ -90,10 +111,13 @@ private:
     bool activatePlugin();
     void deactivatePlugin();
     void refreshLatency();
-    /** Hands values set since the last block to the plug-in through params.flush
-        (the tools call it between blocks, never during one). */
-    void flushPendingEvents();
     void timerCallback() override;
+    /** Records a broken thread rule (any thread, no allocation). */
+    void breaksThreadRule (const char* rule) noexcept;
+    bool isMainThread() const noexcept;
+    bool isAudioThread() const noexcept;
+    clap_output_events_t outputEventList() noexcept;
+    void fillTransport (clap_event_transport_t&, bool& hasTransport) const;
     void refreshParameterValues();
     const void* getHostExtension (const char* id) const;
 
@@ -127,14 +151,30 @@ private:
     clap_id nextTimerId = 1;
 
     bool active = false;
+    bool activating = false;
     double preparedRate = 44100.0;
     int preparedBlockSize = 512;
     int latencyChanges = 0;
+    int restarts = 0;
     int resizeRequests = 0;
     std::atomic<bool> callbackRequested { false };
     std::atomic<bool> restartRequested { false };
     std::atomic<bool> rescanRequested { false };
+    std::atomic<bool> flushRequested { false };
+    std::atomic<int> dirtyMarks { 0 };
     std::atomic<int> outputEventCount { 0 };
+    std::atomic<const char*> firstThreadRuleFault { nullptr };
+
+    // What came back per parameter id: written by the thread that runs process
+    // or flush, read by the tests on the main thread.
+    struct OutputRecord
+    {
+        std::atomic<int> count { 0 };
+        std::atomic<double> lastValue { 0.0 };
+    };
+
+    std::unique_ptr<OutputRecord[]> outputRecords;
+    uint32_t numOutputRecords = 0;
 
     // Events for the next block: pending parameter values (set from the message
     // thread) and raw test events, both behind the spin lock, both preallocated.

@@ -1,9 +1,20 @@
 #include "tools/host/HostedPlugin.h"
 
 #include "tools/host/ClapPluginInstance.h"
+#include "tools/host/ParameterText.h"
+
+#include <cmath>
+
+// The VST 2 interface, for the one opcode JUCE's VST 2 hosting leaves out: a
+// parameter set from a typed text (JUCE parses the text itself, as a number).
+namespace vst2
+{
+#include <pluginterfaces/vst2.x/aeffectx.h>
+}
 
 namespace tarsel2host
 {
+
 
 HostedPlugin::~HostedPlugin()
 {
@@ -86,6 +97,7 @@ bool HostedPlugin::setChannelLayout (int numInputs, int numOutputs)
 void HostedPlugin::prepare (double rate, int size)
 {
     sampleRate = rate;
+    transport.sampleRate = rate;
     blockSize = juce::jmax (1, size);
     plugin->releaseResources();
     plugin->setRateAndBufferSizeDetails (rate, blockSize);
@@ -101,6 +113,40 @@ void HostedPlugin::processBlock (juce::AudioBuffer<float>& buffer)
     midi.clear();
     const juce::ScopedLock sl (plugin->getCallbackLock());
     plugin->processBlock (buffer, midi);
+
+    if (transportSet && transport.playing)
+        transport.samplePosition += buffer.getNumSamples();
+}
+
+void HostedPlugin::setTransport (double bpm, int numerator, int denominator, bool playing)
+{
+    transport.bpm = bpm;
+    transport.numerator = numerator;
+    transport.denominator = denominator;
+    transport.playing = playing;
+    transport.sampleRate = sampleRate;
+    transport.samplePosition = 0;
+    transportSet = true;
+    plugin->setPlayHead (&transport);
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> HostedPlugin::Transport::getPosition() const
+{
+    const double seconds = static_cast<double> (samplePosition) / sampleRate;
+    const double quarters = seconds * bpm / 60.0;
+    const double barLength = 4.0 * numerator / denominator;
+    const double bars = std::floor (quarters / barLength);
+
+    PositionInfo info;
+    info.setBpm (bpm);
+    info.setTimeSignature (TimeSignature { numerator, denominator });
+    info.setTimeInSamples (samplePosition);
+    info.setTimeInSeconds (seconds);
+    info.setPpqPosition (quarters);
+    info.setPpqPositionOfLastBarStart (bars * barLength);
+    info.setBarCount (static_cast<juce::int64> (bars));
+    info.setIsPlaying (playing);
+    return info;
 }
 
 void HostedPlugin::process (juce::AudioBuffer<float>& buffer)
@@ -140,7 +186,39 @@ void HostedPlugin::setNormalised (juce::AudioProcessorParameter& parameter, floa
     parameter.endChangeGesture();
 }
 
-juce::String HostedPlugin::setParameterFromText (const juce::String& assignment)
+void HostedPlugin::applyValue (juce::AudioProcessorParameter& parameter, float normalised)
+{
+    setNormalised (parameter, normalised);
+
+    // Our CLAP host sends values with the next block; the next text to parse may
+    // depend on this one (a head's division needs Sync on), so it goes now.
+    if (auto* clap = dynamic_cast<ClapPluginInstance*> (plugin.get()))
+        clap->flushPendingEvents();
+}
+
+void HostedPlugin::applyText (juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    struct Vst2Effect final : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override { effect = reinterpret_cast<vst2::AEffect*> (client.getAEffectPtr()); }
+        vst2::AEffect* effect = nullptr;
+    };
+
+    Vst2Effect found;
+    plugin->getExtensions (found);
+
+    if (auto* effect = found.effect; effect != nullptr && effect->dispatcher != nullptr)
+    {
+        auto utf8 = text.toStdString();
+
+        if (effect->dispatcher (effect, vst2::effString2Parameter, parameter.getParameterIndex(), 0, utf8.data(), 0.0f) != 0)
+            return;
+    }
+
+    applyValue (parameter, parameter.getValueForText (text));
+}
+
+juce::String HostedPlugin::setParameterFromText (const juce::String& assignment, juce::String* note)
 {
     if (! assignment.containsChar ('='))
         return "expected Name=value, got \"" + assignment + "\"";
@@ -153,8 +231,10 @@ juce::String HostedPlugin::setParameterFromText (const juce::String& assignment)
     if (parameter == nullptr)
         return "no parameter named \"" + name + "\"";
 
-    setNormalised (*parameter, parameter->getValueForText (text));
-    return {};
+    return setParameterFromTypedText (*parameter, text,
+                                      [this, parameter] (const juce::String& t) { applyText (*parameter, t); },
+                                      [this, parameter] (float v) { applyValue (*parameter, v); },
+                                      note);
 }
 
 juce::MemoryBlock HostedPlugin::getState()

@@ -27,8 +27,14 @@ Loads PLUGIN (a built "Tarsel 2.vst3" bundle, the VST 2.4 "Tarsel 2.so" or
   --rate HZ              sample rate (default 48000, or the input file's)
   --block N              block size (default 512)
   --layout L             mono, mono-stereo or stereo (default stereo)
-  --set "Name=text"      set a parameter by name or id from its text ("Echo Volume=50%");
-                         may be repeated, applied in order after --load-state
+  --set "Name=text"      set a parameter by name or id from its text ("Echo Volume=50%",
+                         "Mode=H1 + Reverb", "Output Volume=-inf"); may be repeated,
+                         applied in order after --load-state; a text that is not a
+                         value of the parameter stops with an error
+  --tempo BPM            a playing transport at this tempo (20 to 999) for the
+                         tempo-synced heads (default: none; the plug-in assumes 120)
+  --meter N/D            the transport's time signature (default 4/4 with --tempo;
+                         alone it plays at 120 BPM)
   --load-state FILE      restore host state saved by --save-state
   --save-state FILE      save the host state after the parameters are set
   --output FILE          the rendered WAV file (default tarsel2-render.wav)
@@ -49,6 +55,8 @@ struct Options
     int numInputs = 2;
     int numOutputs = 2;
     juce::StringArray assignments;
+    double tempo = 0.0;
+    int meterNumerator = 0, meterDenominator = 0;
     juce::File loadState;
     juce::File saveState;
     juce::File output = juce::File::getCurrentWorkingDirectory().getChildFile ("tarsel2-render.wav");
@@ -112,6 +120,22 @@ Options parse (int argc, char* argv[])
         else if (a == "--rate")            o.rate = number (8000.0, 384000.0);
         else if (a == "--block")           o.block = static_cast<int> (number (1.0, 8192.0));
         else if (a == "--set")             o.assignments.add (value());
+        else if (a == "--tempo")           o.tempo = number (20.0, 999.0);
+        else if (a == "--meter")
+        {
+            const auto meter = value();
+            const auto numerator = meter.upToFirstOccurrenceOf ("/", false, false).trim();
+            const auto denominator = meter.fromFirstOccurrenceOf ("/", false, false).trim();
+            const int n = numerator.getIntValue(), d = denominator.getIntValue();
+
+            // a meter a musician writes down: 1 to 64 beats, each a power-of-two part of a whole note
+            if (! meter.containsChar ('/') || ! numerator.containsOnly ("0123456789") || ! denominator.containsOnly ("0123456789")
+                || numerator.isEmpty() || denominator.isEmpty() || n < 1 || n > 64 || d < 1 || d > 64 || ! juce::isPowerOfTwo (d))
+                fail ("--meter takes N/D: N from 1 to 64, D 1, 2, 4, 8, 16, 32 or 64 (e.g. 6/8)");
+
+            o.meterNumerator = n;
+            o.meterDenominator = d;
+        }
         else if (a == "--load-state")      o.loadState = fileArgument (value());
         else if (a == "--save-state")      o.saveState = fileArgument (value());
         else if (a == "--output")          o.output = fileArgument (value());
@@ -164,7 +188,7 @@ void printInfo (tarsel2host::HostedPlugin& hosted)
     {
         std::cout << juce::String (index++).paddedLeft (' ', 4) << "  "
                   << parameter->getName (64).paddedRight (' ', 24) << " "
-                  << parameter->getText (parameter->getValue(), 64).paddedRight (' ', 12)
+                  << parameter->getCurrentValueAsText().paddedRight (' ', 12)
                   << " (" << juce::String (parameter->getValue(), 4) << ")\n";
     }
 }
@@ -254,6 +278,25 @@ int run (const Options& o)
 
     hosted->prepare (rate, o.block);
 
+    const bool playing = o.tempo > 0.0 || o.meterNumerator > 0;
+    const double tempo = o.tempo > 0.0 ? o.tempo : 120.0;
+    const int numerator = o.meterNumerator > 0 ? o.meterNumerator : 4;
+    const int denominator = o.meterDenominator > 0 ? o.meterDenominator : 4;
+
+    if (playing)
+    {
+        // A silent block with the transport stopped first, as a host runs
+        // blocks before it plays: the plug-in knows the tempo before any value
+        // is set, so whatever its own timers apply of the values below before
+        // the render starts already places synced heads at this tempo. The
+        // render then plays from bar 1.
+        hosted->setTransport (tempo, numerator, denominator, false);
+        juce::AudioBuffer<float> silence (juce::jmax (o.numInputs, o.numOutputs), o.block);
+        silence.clear();
+        hosted->processBlock (silence);
+        hosted->setTransport (tempo, numerator, denominator, true);
+    }
+
     if (o.loadState != juce::File())
     {
         juce::MemoryBlock state;
@@ -265,8 +308,15 @@ int run (const Options& o)
     }
 
     for (const auto& assignment : o.assignments)
-        if (auto message = hosted->setParameterFromText (assignment); message.isNotEmpty())
+    {
+        juce::String note;
+
+        if (auto message = hosted->setParameterFromText (assignment, &note); message.isNotEmpty())
             fail (message);
+
+        if (note.isNotEmpty())
+            std::cerr << "tarsel2-render: note: " << note << "\n";
+    }
 
     if (o.saveState != juce::File())
     {
@@ -331,6 +381,9 @@ int run (const Options& o)
               << "rendered: " << juce::String (seconds, 2) << " s at " << rate << " Hz, blocks of "
               << o.block << ", " << o.numInputs << " in / " << o.numOutputs << " out -> "
               << o.output.getFullPathName() << "\n"
+              << "tempo:    " << (playing ? juce::String (tempo) + " BPM, " + juce::String (numerator) + "/"
+                                               + juce::String (denominator) + ", playing"
+                                             : juce::String ("no transport")) << "\n"
               << "latency:  " << hosted->instance().getLatencySamples() << " samples\n"
               << "peak:     " << decibels (levels.peak) << "\n"
               << "rms:      " << decibels (levels.rms) << "\n"
