@@ -7,28 +7,23 @@
 #include "dsp/ConvolverEngine.h"
 
 #include "BinaryData.h"
+#include "PacedBlocks.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
-#include <chrono>
 #include <random>
 #include <thread>
-
-#include <pthread.h>
-#include <sched.h>
 #include <vector>
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr double secondsPerRun = 6.0;
-
-using Clock = std::chrono::steady_clock;
 
 /** The product's own preparation of the response: normalised and faded in. */
 const wendle::ConvolverEngine& preparedReference (int blockSize)
@@ -62,78 +57,37 @@ const juce::AudioBuffer<float>& inputSignal()
     return signal;
 }
 
-/** Puts the calling thread under SCHED_FIFO for its lifetime, like a host's
-    audio thread; a no-op where that is not permitted. */
-class ScopedAudioThreadPriority
-{
-public:
-    ScopedAudioThreadPriority()
-    {
-        pthread_getschedparam (pthread_self(), &oldPolicy, &oldParam);
-        sched_param param {};
-        param.sched_priority = 70;
-        realtime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
-    }
-
-    ~ScopedAudioThreadPriority()
-    {
-        if (realtime)
-            pthread_setschedparam (pthread_self(), oldPolicy, &oldParam);
-    }
-
-    bool realtime = false;
-
-private:
-    int oldPolicy = SCHED_OTHER;
-    sched_param oldParam {};
-};
-
 template <typename Process>
 void runPaced (benchmark::State& state, int blockSize, Process&& process)
 {
     const auto& input = inputSignal();
     juce::AudioBuffer<float> buffer (2, blockSize);
     const int numBlocks = static_cast<int> (rate * secondsPerRun) / blockSize;
-    const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (blockSize / rate));
     std::vector<double> micros;
-    micros.reserve (static_cast<size_t> (numBlocks));
 
-    const ScopedAudioThreadPriority priority;
+    const benchsupport::ScopedAudioThreadPriority priority;
 
     for (auto _ : state)
     {
-        auto deadline = Clock::now();
-
-        for (int b = 0; b < numBlocks; ++b)
+        micros = benchsupport::runPacedBlocks (numBlocks, blockSize / rate, [&] (int b)
         {
             for (int ch = 0; ch < 2; ++ch)
                 buffer.copyFrom (ch, 0, input, ch, b * blockSize, blockSize);
 
-            const auto start = Clock::now();
             process (buffer);
-            const auto end = Clock::now();
-            micros.push_back (std::chrono::duration<double, std::micro> (end - start).count());
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        });
 
-            deadline += period;
-            std::this_thread::sleep_until (deadline);
-        }
-
-        state.SetIterationTime (std::chrono::duration<double> (period).count() * numBlocks);
+        state.SetIterationTime (numBlocks * blockSize / rate);
     }
 
-    std::sort (micros.begin(), micros.end());
-    double mean = 0.0;
-    for (double m : micros)
-        mean += m;
-    mean /= static_cast<double> (micros.size());
-
+    const auto times = benchsupport::BlockTimes::of (micros);
     const double budget = 1.0e6 * blockSize / rate;
-    state.counters["mean_us"] = mean;
-    state.counters["p99_us"] = micros[static_cast<size_t> (0.99 * static_cast<double> (micros.size() - 1))];
-    state.counters["max_us"] = micros.back();
-    state.counters["max/budget"] = micros.back() / budget;
-    state.counters["mean/budget"] = mean / budget;
+    state.counters["mean_us"] = times.mean;
+    state.counters["p99_us"] = times.p99;
+    state.counters["max_us"] = times.max;
+    state.counters["max/budget"] = times.max / budget;
+    state.counters["mean/budget"] = times.mean / budget;
     state.counters["rt_audio"] = priority.realtime ? 1.0 : 0.0;
 }
 

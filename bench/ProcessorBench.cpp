@@ -1,10 +1,12 @@
 // The whole effect at 48 kHz: CPU seconds per second of audio, counted as the
 // process's CPU time so that the convolution's background threads count too;
 // the worst block against its deadline when the transport starts, when the
-// oversampling changes and when the reverb switches engines; and the resident
+// oversampling changes and when the reverb switches engines; block times paced
+// in real time on a real-time thread, as a host calls them; and the resident
 // memory one instance costs.
 //
 //   build/tests/bench/tarsel2_bench --benchmark_filter=ProcessLoad --benchmark_counters_tabular=true
+//   build/tests/bench/tarsel2_bench --benchmark_filter=PacedBlockTime --benchmark_counters_tabular=true
 //
 // Run ResidentMemoryPerInstance in a process of its own: after other
 // benchmarks the allocator reuses the memory they freed, and the count drops.
@@ -12,8 +14,11 @@
 #include "effect/Tarsel2.h"
 #include "tools/host/TestSignals.h"
 
+#include "PacedBlocks.h"
+
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 
@@ -48,16 +53,23 @@ void set (juce::AudioProcessor& p, const char* name, float value)
         }
 }
 
-enum Config { defaults, heaviest, os2x, os4x, os8x, os16x, heaviest16x };
+enum Config { defaults, heaviest, os2x, os4x, os8x, os16x, heaviest16x, echoOnly, reverbOnly };
 
 const char* configName (int c)
 {
-    const char* names[] = { "default", "heaviest", "2X both", "4X both", "8X both", "16X both", "heaviest 16X both" };
+    const char* names[] = { "default", "heaviest", "2X both", "4X both", "8X both", "16X both", "heaviest 16X both",
+                            "Mode H3", "Mode Reverb" };
     return names[c];
 }
 
 void configure (Tarsel2& p, int config)
 {
+    // Mode choices sit at index / 11.
+    if (config == echoOnly)
+        set (p, "Mode", 2.0f / 11.0f);
+    else if (config == reverbOnly)
+        set (p, "Mode", 1.0f);
+
     if (config == heaviest || config == heaviest16x)
     {
         set (p, "Mode", 10.0f / 11.0f);
@@ -184,6 +196,92 @@ static void EventBlock (benchmark::State& state)
 }
 
 BENCHMARK (EventBlock)->DenseRange (0, 2)->Iterations (3)->Unit (benchmark::kMillisecond);
+
+/** Block times as a host sees them: the whole effect called once per block
+    period by a real-time thread, from its preparation on. The first second,
+    when the reverb's tails fill for the first time, is reported apart from the
+    rest. All figures are percent of the block's deadline. TARSEL2_PACED_SECONDS
+    sets the length of a run (10 s). */
+static void PacedBlockTime (benchmark::State& state)
+{
+    const int config = (int) state.range (0);
+    const int blockSize = (int) state.range (1);
+    const char* secondsText = std::getenv ("TARSEL2_PACED_SECONDS");
+    const double seconds = juce::jmax (2.0, secondsText != nullptr ? std::atof (secondsText) : 10.0);
+    const int numBlocks = (int) (seconds * rate) / blockSize;
+    const int firstSecondBlocks = (int) rate / blockSize;
+
+    // Two seconds of bursts, played round.
+    const auto signal = tarsel2host::signals::noiseBursts (2, (int) (2.0 * rate), rate, 3, 0.3f);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<double> micros;
+    bool realtime = false;
+    std::unique_ptr<Tarsel2> lastProcessor;
+
+    for (auto _ : state)
+    {
+        auto p = std::make_unique<Tarsel2>();
+        configure (*p, config);
+        p->prepareToPlay (rate, blockSize);
+
+        const benchsupport::ScopedAudioThreadPriority priority;
+        realtime = priority.realtime;
+        int readPos = 0;
+
+        micros = benchsupport::runPacedBlocks (numBlocks, blockSize / rate, [&] (int)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, signal, ch, readPos, blockSize);
+
+            readPos += blockSize;
+
+            if (readPos + blockSize > signal.getNumSamples())
+                readPos = 0;
+
+            p->processBlock (block, midi);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        });
+
+        state.SetIterationTime (numBlocks * blockSize / rate);
+        lastProcessor = std::move (p);
+    }
+
+    const double deadline = 1.0e6 * blockSize / rate;
+    const auto report = [&] (const char* prefix, const benchsupport::BlockTimes& t)
+    {
+        const std::string p (prefix);
+        state.counters[p + "mean"] = 100.0 * t.mean / deadline;
+        state.counters[p + "p50"] = 100.0 * t.p50 / deadline;
+        state.counters[p + "p99"] = 100.0 * t.p99 / deadline;
+        state.counters[p + "p99.9"] = 100.0 * t.p999 / deadline;
+        state.counters[p + "max"] = 100.0 * t.max / deadline;
+    };
+
+    // Long-block jobs of the reverb and pre-amplifier convolvers that the
+    // background threads did not do in time (0 when they kept up).
+    int lateJobs = 0;
+
+    for (const auto* engine : { &lastProcessor->getReverbEngine (lastProcessor->getCurrentReverbEngine()), &lastProcessor->getPreAmpEngine() })
+        for (const auto* convolver : { engine->getLeft(), engine->getRight() })
+            if (convolver != nullptr)
+            {
+                const auto& jobs = convolver->getLongTailJobCounts();
+                lateJobs += jobs.takenBack + jobs.afterWait + jobs.onAudioThread;
+            }
+
+    state.counters["late_tail_jobs"] = lateJobs;
+    report ("first_", benchsupport::BlockTimes::of ({ micros.begin(), micros.begin() + firstSecondBlocks }));
+    report ("", benchsupport::BlockTimes::of ({ micros.begin() + firstSecondBlocks, micros.end() }));
+    state.counters["rt_audio"] = realtime ? 1.0 : 0.0;
+    state.SetLabel (configName (config));
+}
+
+BENCHMARK (PacedBlockTime)
+    ->ArgsProduct ({ { defaults, echoOnly, reverbOnly, heaviest, heaviest16x }, { 64, 512 } })
+    ->Iterations (1)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond);
 
 static void ResidentMemoryPerInstance (benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "dsp/Convolver.h"
 
+#include "dsp/ThreadWake.h"
+
 namespace wendle
 {
 
@@ -12,20 +14,25 @@ ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& ownerToUse)
 ConvolverBackgroundThread::~ConvolverBackgroundThread()
 {
     signalThreadShouldExit();
-    notify();
+    owner.wakeBackgroundThread();
     stopThread (1000);
 }
 
 void ConvolverBackgroundThread::run()
 {
-    while (! threadShouldExit())
+    uint32_t seen = 0;
+
+    for (;;)
     {
-        wait (-1);
+        // An offer made while the last job ran has already moved the count on,
+        // so this returns at once and nothing is missed.
+        details::waitWhileEquals (owner.wakeCount, seen);
+        seen = owner.wakeCount.load (std::memory_order_acquire);
 
         if (threadShouldExit())
             return;
 
-        owner.runTailJob();
+        owner.runBackgroundJob();
     }
 }
 
@@ -33,7 +40,7 @@ void ConvolverBackgroundThread::run()
 Convolver::Convolver()
     : backgroundThread (std::make_unique<ConvolverBackgroundThread> (*this))
 {
-    doneEvent.signal();
+    longTailOnWorker = true;
 
     juce::Thread::RealtimeOptions options;
     options.priority = realtimePriority;
@@ -50,29 +57,33 @@ Convolver::~Convolver()
     backgroundThread.reset();
 }
 
-void Convolver::runTailJob() noexcept
+void Convolver::wakeBackgroundThread() noexcept
 {
-    DoubleConvolver::startTailProcessing();
-    tailDone.store (true, std::memory_order_release);
-    doneEvent.signal();
+    wakeCount.fetch_add (1, std::memory_order_release);
+    details::wakeAll (wakeCount);
+}
+
+void Convolver::runBackgroundJob() noexcept
+{
+    auto* const hold = backgroundHold.load (std::memory_order_acquire);
+
+    if (hold != nullptr)
+        hold->hold (false);
+
+    tail.runWorkerJob (hold);
 }
 
 void Convolver::startTailProcessing() noexcept
 {
-    tailDone.store (false, std::memory_order_release);
-    doneEvent.reset();
-
-    // A thread that could not be started at all must not leave the audio
-    // thread waiting for ever: the job then runs here.
-    if (backgroundThread->isThreadRunning())
-        backgroundThread->notify();
-    else
-        runTailJob();
+    // A thread that could not be started at all is never offered a job: the
+    // audio thread then spreads each one over its period itself.
+    if (tail.startJob (tailInput, backgroundThread->isThreadRunning()))
+        wakeBackgroundThread();
 }
 
 void Convolver::waitForTailProcessing() noexcept
 {
-    doneEvent.wait (-1);
+    tail.finishJob (maximumTailWait);
 }
 
 } // namespace wendle

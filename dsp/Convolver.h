@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace wendle
@@ -12,8 +14,8 @@ namespace wendle
 
 class Convolver;
 
-/** Runs a Convolver's long-block stage off the audio thread: it sleeps until
-    the convolver hands it a job, runs it and signals the convolver's done event.
+/** Runs a Convolver's long-block jobs off the audio thread: it sleeps until
+    the convolver offers it a job, then claims and computes it.
 */
 class ConvolverBackgroundThread : public juce::Thread
 {
@@ -31,13 +33,20 @@ private:
 };
 
 /** The two-stage convolver whose long-block stage runs on its own
-    "ConvolutionBackground" thread. The audio thread hands over a job once
-    every T samples and, one period later, waits for it (without a time-out)
-    before taking its result.
+    "ConvolutionBackground" thread. Once every T samples the audio thread
+    offers the thread the period just recorded; the result is due a period
+    later. The audio thread never waits for it without a bound: a job not
+    claimed by half the period is taken back and spread over the rest of it,
+    and one claimed but unfinished when it is due gets maximumTailWait, then is
+    computed on the audio thread (see TailConvolver). Either way the output is
+    the same convolution.
 
     The thread is started as a real-time thread where the system allows it, so
-    that the audio thread never waits on a thread that normal work starves; it
-    falls back to the highest normal priority.
+    that normal work does not starve it; it falls back to the highest normal
+    priority.
+
+    Threads: as DoubleConvolver. The audio thread wakes the background thread
+    without a lock.
 */
 class Convolver : public DoubleConvolver
 {
@@ -52,6 +61,17 @@ public:
         normal thread, below the audio threads hosts usually run. */
     static constexpr int realtimePriority = 1;
 
+    /** The longest the audio thread waits for a job that the background thread
+        has claimed but not finished when its result is due. A real-time
+        background thread finishes a job long before that; one that has not
+        has been stopped for half a period or more, so waiting longer is
+        unlikely to help, and computing the job costs less than a block. */
+    static constexpr std::chrono::microseconds maximumTailWait { 200 };
+
+    /** Test seam: the background thread calls hold->hold where it wakes and
+        once it has claimed a job. Null (the default) for none. */
+    void setBackgroundHold (TailConvolver::WorkerHold* hold) noexcept { backgroundHold.store (hold, std::memory_order_release); }
+
 protected:
     void startTailProcessing() noexcept override;
     void waitForTailProcessing() noexcept override;
@@ -59,16 +79,15 @@ protected:
 private:
     friend class ConvolverBackgroundThread;
 
-    void runTailJob() noexcept;
+    void runBackgroundJob() noexcept;
+    void wakeBackgroundThread() noexcept;
 
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
-    // Manual reset, created signalled so that the first wait returns at once.
-    // The audio thread resets it when it hands over a job, the background
-    // thread signals it when the job is done.
-    juce::WaitableEvent doneEvent { true };
-    // Written by the background thread when a job ends, cleared by the audio
-    // thread when it starts one; kept for debugging, nothing reads it.
-    std::atomic<bool> tailDone { true };
+    // Counted up by the audio thread when it offers a job and by the thread's
+    // destructor; the background thread sleeps until it changes.
+    std::atomic<uint32_t> wakeCount { 0 };
+    // Written by a test before it holds the thread back, read by the thread.
+    std::atomic<TailConvolver::WorkerHold*> backgroundHold { nullptr };
 };
 
 } // namespace wendle

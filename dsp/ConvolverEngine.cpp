@@ -35,7 +35,7 @@ void ConvolverEngine::createConvolvers()
     right = std::make_unique<Convolver>();
 }
 
-bool ConvolverEngine::waitUntilNotBusy()
+bool ConvolverEngine::waitUntilNotBusy() const
 {
     if (! busy.load())
         return true;
@@ -47,6 +47,22 @@ bool ConvolverEngine::waitUntilNotBusy()
         if (! busy.load())
             return true;
     }
+
+    return false;
+}
+
+bool ConvolverEngine::claimLoad()
+{
+    // Claimed with one exchange: two loads that both found the engine idle
+    // would otherwise both go on.
+    do
+    {
+        bool expected = false;
+
+        if (busy.compare_exchange_strong (expected, true))
+            return true;
+    }
+    while (waitUntilNotBusy());
 
     return false;
 }
@@ -73,12 +89,10 @@ ConvolverEngine::BlockSizes ConvolverEngine::chooseBlockSizes (double maximumBlo
 void ConvolverEngine::loadImpulseResponse (const void* data, size_t size, double newHostSampleRate,
                                            double newMaximumBlockSize, float gain, int fadeInSamples)
 {
-    if (! waitUntilNotBusy())
+    if (! claimLoad())
         return;
 
-    active.store (false, std::memory_order_release);
-    busy.store (true);
-
+    active = false;
     reader.reset();
 
     if (data != nullptr && size > 0)
@@ -97,8 +111,7 @@ void ConvolverEngine::loadImpulseResponse (const void* data, size_t size, double
         loadedIr.clear();
         reader->read (&loadedIr, 0, irLength, 0, true, true);
 
-        busy.store (false);
-        prepareImpulseResponse (loadedIr, reader->sampleRate, newHostSampleRate, newMaximumBlockSize, gain, fadeInSamples);
+        prepare (loadedIr, reader->sampleRate, newHostSampleRate, newMaximumBlockSize, gain, fadeInSamples);
     }
 
     busy.store (false);
@@ -108,17 +121,23 @@ void ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& ir
                                               double newHostSampleRate, double newMaximumBlockSize,
                                               float gain, int fadeInSamples)
 {
-    if (! waitUntilNotBusy())
+    if (! claimLoad())
         return;
 
-    active.store (false, std::memory_order_release);
-    ready.store (false, std::memory_order_release);
+    prepare (ir, newIrSampleRate, newHostSampleRate, newMaximumBlockSize, gain, fadeInSamples);
+    busy.store (false);
+}
+
+void ConvolverEngine::prepare (const juce::AudioBuffer<float>& ir, double newIrSampleRate,
+                               double newHostSampleRate, double newMaximumBlockSize,
+                               float gain, int fadeInSamples)
+{
+    active = false;
+    ready = false;
 
     if (ir.getNumChannels() <= 0 || ir.getNumSamples() <= 0
         || ! (newIrSampleRate > 0.0) || ! (newHostSampleRate > 0.0))
         return;
-
-    busy.store (true);
 
     const auto sizes = chooseBlockSizes (newMaximumBlockSize);
     maximumBlockSize = newMaximumBlockSize >= 0.0 ? static_cast<int> (std::min (newMaximumBlockSize, static_cast<double> (1 << 20))) : 0;
@@ -183,11 +202,9 @@ void ConvolverEngine::prepareImpulseResponse (const juce::AudioBuffer<float>& ir
 
     if (leftDone && rightDone)
     {
-        ready.store (true, std::memory_order_release);
-        active.store (true, std::memory_order_release);
+        ready = true;
+        active = true;
     }
-
-    busy.store (false);
 }
 
 void ConvolverEngine::resampleImpulseResponse (const juce::AudioBuffer<float>& source, double sourceRate,
@@ -233,7 +250,7 @@ void ConvolverEngine::resampleImpulseResponse (const juce::AudioBuffer<float>& s
 //==============================================================================
 void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    if (! active.load (std::memory_order_acquire))
+    if (! active)
         return;
 
     const int total = juce::jmin (numSamples, buffer.getNumSamples());
@@ -242,7 +259,7 @@ void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples)
     if (total <= 0 || numChannels <= 0)
         return;
 
-    const bool convolve = ready.load (std::memory_order_acquire)
+    const bool convolve = ready
                           && left != nullptr && right != nullptr
                           && left->isReady() && right->isReady();
 
@@ -272,18 +289,14 @@ void ConvolverEngine::process (juce::AudioBuffer<float>& buffer, int numSamples)
 
 void ConvolverEngine::reset() noexcept
 {
-    if (! active.load (std::memory_order_acquire))
+    if (! active)
         return;
-
-    resetting.store (true);
 
     if (left != nullptr)
         left->reset();
 
     if (right != nullptr)
         right->reset();
-
-    resetting.store (false);
 }
 
 } // namespace wendle

@@ -17,10 +17,15 @@ namespace wendle
 
     A load reads the file, normalises it, fades in its first samples, resamples
     it to the host rate with Lagrange interpolation and partitions it, all on
-    the calling thread; when it returns the convolvers are complete. Loads must
-    not run while process does (the processor loads from its preparation).
-    process and reset neither allocate nor lock; process waits only for the
-    convolvers' own tail jobs.
+    the calling thread; when it returns the convolvers are complete.
+
+    Threads: loads (loadImpulseResponse, prepareImpulseResponse) run while
+    nothing processes, in the product from the processor's preparation on the
+    message thread; a load that finds another one still running on some other
+    thread waits for it up to 15 x 110 ms (waitUntilNotBusy), then gives up.
+    process and reset run on the audio thread, never during a load; they
+    neither allocate nor lock, and wait for the convolvers' background threads
+    only within the convolvers' bound.
 */
 class ConvolverEngine
 {
@@ -29,7 +34,7 @@ public:
     ~ConvolverEngine();
 
     /** True at once when no load runs; else waits up to 15 x 110 ms for it. */
-    bool waitUntilNotBusy();
+    bool waitUntilNotBusy() const;
 
     /** Reads the file in (data, size) and prepares it. A gain of 0 or below
         normalises the response to unit energy (clamped to 0.005 .. 2.0). Data
@@ -55,8 +60,8 @@ public:
         a one-channel buffer gets the left response. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
-    /** Clears the convolvers' history (waiting for their tail jobs in flight),
-        so that the next output holds nothing of the signal before. */
+    /** Clears the convolvers' history (dropping their tail jobs in flight), so
+        that the next output holds nothing of the signal before. */
     void reset() noexcept;
 
     //==============================================================================
@@ -66,9 +71,8 @@ public:
         not below it (1 for 0 or 1, 128 when negative), T = max (2 H, 8192). */
     static BlockSizes chooseBlockSizes (double maximumBlockSize) noexcept;
 
-    bool isActive() const noexcept { return active.load (std::memory_order_acquire); }
-    bool isReady() const noexcept  { return ready.load (std::memory_order_acquire); }
-    bool isBusy() const noexcept   { return busy.load (std::memory_order_acquire); }
+    bool isActive() const noexcept { return active; }
+    bool isReady() const noexcept  { return ready; }
     int getHeadBlockSize() const noexcept { return headBlockSize; }
     int getTailBlockSize() const noexcept { return tailBlockSize; }
     int getWorkBufferSize() const noexcept { return workBuffer.getNumSamples(); }
@@ -99,6 +103,11 @@ public:
 
 private:
     void createConvolvers();
+    /** Marks a load as running; false when another one still runs after
+        waitUntilNotBusy has given up on it. */
+    bool claimLoad();
+    void prepare (const juce::AudioBuffer<float>& ir, double irSampleRate, double hostSampleRate,
+                  double maximumBlockSize, float gain, int fadeInSamples);
 
     double hostSampleRate = 44100.0;
     double irSampleRate = 44100.0;
@@ -112,16 +121,15 @@ private:
     juce::AudioBuffer<float> resampledIr;
     juce::AudioBuffer<float> workBuffer { 2, 4096 };
     juce::AudioBuffer<float> loadedIr;
-    // Written by loads (not concurrent with process), read by process.
-    std::atomic<bool> active { false };
-    std::atomic<bool> ready { false };
+    // Written by loads, read by process (never at the same time).
+    bool active = false;
+    bool ready = false;
     std::unique_ptr<Convolver> left, right;
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioFormatManager formatManager;
     juce::LagrangeInterpolator interpolatorLeft, interpolatorRight;
-    // Set while a load or preparation runs; loads on other threads wait for it.
+    // Set while a load or preparation runs; a load on another thread waits for it.
     std::atomic<bool> busy { false };
-    std::atomic<bool> resetting { false };
     double irDurationSeconds = 0.0;
     int preparationCount = 0;
 

@@ -1,5 +1,7 @@
 #include "dsp/DoubleConvolver.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,9 +20,7 @@ int DoubleConvolver::nextPowerOfTwo (int n) noexcept
 
 bool DoubleConvolver::init (int newHeadBlockSize, int newTailBlockSize, const float* ir, int length)
 {
-    // A job of a previous response may still be running on the tail stage.
-    waitForTailProcessing();
-    ready.store (false, std::memory_order_release);
+    ready = false;
 
     while (length > 0 && std::abs (ir[length - 1]) < 1e-6f)
         --length;
@@ -36,44 +36,28 @@ bool DoubleConvolver::init (int newHeadBlockSize, int newTailBlockSize, const fl
 
     const int H = headBlockSize;
     const int T = tailBlockSize;
-    // Powers of two from H to T, so F is a multiple of H and divides T.
+    // Powers of two from H to T, so F is a multiple of H and divides T, and so
+    // is the first tail's slack.
     firstTailBlockSize = std::min (T, std::max (H, minimumFirstTailBlockSize));
     const int F = firstTailBlockSize;
+    firstTailLatency = std::max (H, F / firstTailSlackDivisor);
+    // Where the first tail starts; with F = T the head reaches the long tail by itself.
+    const int headEnd = F < T ? std::min (length, F + firstTailLatency) : std::min (length, 2 * T);
+    const int tailStart = std::min (length, 2 * T);
 
-    head.init (H, ir, std::min (length, F));
-
-    tailOutput0.resize (0);
-    tailOutput.resize (0);
-    tailPrecalculated.resize (0);
-    backgroundInput.resize (0);
-    tailInput.resize (0);
-
-    if (length > F)
-    {
-        tail0.init (F, ir + F, std::min (2 * T, length) - F);
-        tailOutput0.resize (static_cast<size_t> (F));
-    }
-
-    if (length > 2 * T)
-    {
-        tail.init (T, ir + 2 * T, length - 2 * T);
-        tailOutput.resize (static_cast<size_t> (T));
-        tailPrecalculated.resize (static_cast<size_t> (T));
-        backgroundInput.resize (static_cast<size_t> (T));
-    }
-
-    if (tailOutput0.size() > 0 || tailPrecalculated.size() > 0)
-        tailInput.resize (static_cast<size_t> (T));
+    head.init (H, ir, headEnd);
+    tail0.init (F, firstTailLatency, ir + headEnd, tailStart - headEnd, false);
+    tail.init (T, T, ir + tailStart, length - tailStart, longTailOnWorker);
+    tailInput.resize (tail0.isUsed() || tail.isUsed() ? static_cast<size_t> (T) : 0);
 
     tailInputFill = 0;
-    precalculatedPos = 0;
-    ready.store (true, std::memory_order_release);
+    ready = true;
     return true;
 }
 
 void DoubleConvolver::process (const float* input, float* output, int numSamples) noexcept
 {
-    if (! ready.load (std::memory_order_acquire))
+    if (! ready)
         return;
 
     head.process (input, output, numSamples);
@@ -81,11 +65,13 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
     if (tailInput.size() == 0)
         return;
 
+    const juce::ScopedNoDenormals noDenormals;
+
     const int H = headBlockSize;
     const int T = tailBlockSize;
     const int F = firstTailBlockSize;
-    const bool useTail0 = tailOutput0.size() > 0;
-    const bool useTail = tailPrecalculated.size() > 0;
+    const bool useTail0 = tail0.isUsed();
+    const bool useTail = tail.isUsed();
     int processed = 0;
 
     // Steps never cross a multiple of H (and so of F or T): both tail stages see
@@ -96,43 +82,39 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         float* const out = output + processed;
 
         if (useTail0)
-        {
-            const float* const pre = tailOutput0.get() + tailInputFill % F;
-
-            for (int k = 0; k < n; ++k)
-                out[k] += pre[k];
-        }
+            tail0.addOutput (out, tailInputFill % F, n);
 
         if (useTail)
-        {
-            const float* const pre = tailPrecalculated.get() + precalculatedPos;
-
-            for (int k = 0; k < n; ++k)
-                out[k] += pre[k];
-        }
-
-        precalculatedPos += n;
+            tail.addOutput (out, tailInputFill, n);
 
         std::copy (input + processed, input + processed + n, tailInput.get() + tailInputFill);
         tailInputFill += n;
 
-        // The block's result has just been summed in full: the next one replaces it.
-        if (useTail0 && tailInputFill % F == 0)
-            tail0.process (tailInput.get() + tailInputFill - F, tailOutput0.get(), F);
-
-        if (useTail && tailInputFill == T)
+        if (useTail0)
         {
-            waitForTailProcessing();
-            tailPrecalculated.swap (tailOutput);
-            backgroundInput.copyFrom (tailInput);
-            startTailProcessing();
+            const int fill = (tailInputFill - 1) % F + 1;
+            tail0.advance (fill);
+
+            if (fill == firstTailLatency)
+                tail0.finishJob (std::chrono::nanoseconds (0));
+
+            if (fill == F)
+                tail0.startJob (tailInput.get() + tailInputFill - F, false);
+        }
+
+        if (useTail)
+        {
+            tail.advance (tailInputFill);
+
+            if (tailInputFill == T)
+            {
+                waitForTailProcessing();
+                startTailProcessing();
+            }
         }
 
         if (tailInputFill == T)
-        {
             tailInputFill = 0;
-            precalculatedPos = 0;
-        }
 
         processed += n;
     }
@@ -140,29 +122,21 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
 
 void DoubleConvolver::reset() noexcept
 {
-    // The tail job writes tailOutput and runs the tail stage: clearing either
-    // under it would bring its stale result back two periods later.
-    waitForTailProcessing();
-
-    const bool wasReady = ready.exchange (false);
-
     head.reset();
     tail0.reset();
     tail.reset();
-    tailOutput0.clear();
-    tailOutput.clear();
-    tailPrecalculated.clear();
     tailInput.clear();
-    backgroundInput.clear();
-
-    ready.store (wasReady, std::memory_order_release);
     tailInputFill = 0;
-    precalculatedPos = 0;
 }
 
 void DoubleConvolver::startTailProcessing() noexcept
 {
-    tail.process (backgroundInput.get(), tailOutput.get(), tailBlockSize);
+    tail.startJob (tailInput, false);
+}
+
+void DoubleConvolver::waitForTailProcessing() noexcept
+{
+    tail.finishJob (std::chrono::nanoseconds (0));
 }
 
 } // namespace wendle

@@ -3,7 +3,6 @@
 #include "dsp/AudioFFT.h"
 #include "dsp/Buffer.h"
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -15,7 +14,8 @@ namespace wendle
     everything it was given with the impulse response, for any call length.
 
     Spectra stay in single precision; only the transform runs in double. init
-    allocates; process and reset neither allocate nor lock.
+    allocates; process and reset neither allocate nor lock. One thread at a
+    time uses it: its owner's (see DoubleConvolver).
 */
 class SingleConvolver
 {
@@ -23,8 +23,7 @@ public:
     SingleConvolver();
     virtual ~SingleConvolver() = default;
 
-    /** Partitions the response into blocks of blockSize (a power of two).
-        Waits (up to 15 x 110 ms) for a reset running on another thread. */
+    /** Partitions the response into blocks of blockSize (a power of two). */
     bool init (int blockSize, const float* ir, int irLength);
 
     /** Overwrites output with the next numSamples of the convolution; leaves it
@@ -34,7 +33,7 @@ public:
     /** Forgets all input so far; keeps the response. */
     void reset() noexcept;
 
-    bool isReady() const noexcept { return ready.load (std::memory_order_acquire); }
+    bool isReady() const noexcept { return ready; }
     int getBlockSize() const noexcept { return blockSize; }
     int getSegmentCount() const noexcept { return segmentCount; }
 
@@ -44,9 +43,7 @@ private:
     void sumProducts (const float* startRe, const float* startIm,
                       float* re, float* im, int first, int last) const noexcept;
 
-    std::atomic<bool> ready { false };
-    // Set while reset runs, so that an init on another thread waits for it.
-    std::atomic<bool> resetting { false };
+    bool ready = false;
     int blockSize = 0;
     int segmentSize = 0;
     int segmentCount = 0;
@@ -60,6 +57,8 @@ private:
     size_t stride = 0;
     Buffer<float> inputRe, inputIm;
     Buffer<float> irRe, irIm;
+    // Where the input spectrum that meets each response segment lies this block.
+    std::vector<const float*> inputSegmentsRe, inputSegmentsIm;
     Buffer<float> preMultipliedRe, preMultipliedIm;
     Buffer<float> convRe, convIm;
     Buffer<float> fftBuffer;

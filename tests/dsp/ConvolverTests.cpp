@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -125,6 +128,63 @@ ErrorMeasure compare (const std::vector<float>& y, const std::vector<double>& re
     return { errorEnergy / refEnergy, maxError / refPeak };
 }
 
+/** Holds a convolver's background thread where it wakes, or once it has
+    claimed a job, until released; lets go for good after a few seconds, so
+    that a test of a convolver that waits for it fails instead of hanging. */
+class BackgroundHold : public wendle::TailConvolver::WorkerHold
+{
+public:
+    explicit BackgroundHold (bool holdClaimedJobs) : atClaim (holdClaimedJobs) {}
+
+    void hold (bool jobClaimed) noexcept override
+    {
+        if (jobClaimed != atClaim)
+            return;
+
+        std::unique_lock<std::mutex> lock (mutex);
+        ++timesHeld;
+        heldNow = true;
+        changed.notify_all();
+        changed.wait_for (lock, std::chrono::seconds (5), [this] { return released; });
+        released = true;
+        heldNow = false;
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+    /** True once the thread is held; false when it was not within the time. */
+    bool waitUntilHeld (std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, timeout, [this] { return heldNow; });
+    }
+
+    bool isHeldNow()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return heldNow;
+    }
+
+    int getTimesHeld()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return timesHeld;
+    }
+
+private:
+    const bool atClaim;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    bool heldNow = false;
+    int timesHeld = 0;
+};
+
 struct ConvolutionCase
 {
     int head, tail, irLength;
@@ -132,10 +192,10 @@ struct ConvolutionCase
     int burstLength;   // 0: dense noise
 };
 
-// Around every stage boundary: head only (L <= F), head and first tail
-// (F < L <= 2T), all three (L > 2T), with F = T (small T) and F < T; H = T;
+// Around every stage boundary: head only (L <= F + S), head and first tail
+// (F + S < L <= 2T), all three (L > 2T), with F = T (small T) and F < T; H = T;
 // H = 1; and the 43,797-sample response with H = 256 and T = 8192 (head
-// 0..1023, first tail 1024..16383, long tail 16384 onward).
+// 0..1279, first tail 1280..16383, long tail 16384 onward).
 const ConvolutionCase convolutionCases[] = {
     { 64, 512, 1, 3000, 0 },
     { 64, 512, 300, 3000, 0 },
@@ -148,9 +208,12 @@ const ConvolutionCase convolutionCases[] = {
     { 1, 16, 200, 1500, 0 },
     { 512, 1024, 4100, 12000, 0 },
     { 256, 8192, 43797, 80000, 700 },
-    { 64, 8192, 1024, 3000, 0 },
-    { 64, 8192, 1025, 3000, 0 },
+    { 64, 8192, 1280, 5000, 0 },
+    { 64, 8192, 1281, 5000, 0 },
     { 64, 8192, 20000, 40000, 500 },
+    { 64, 2048, 4096, 12000, 0 },
+    { 64, 2048, 6000, 14000, 0 },
+    { 512, 2048, 6000, 14000, 0 },
 };
 } // namespace
 
@@ -177,7 +240,8 @@ TEST (Convolver, EqualsDirectConvolutionForAnyBlockSchedule)
         ASSERT_TRUE (threaded.isReady());
         const int F = std::min (c.tail, std::max (c.head, 1024));
         EXPECT_EQ (threaded.getFirstTailBlockSize(), F);
-        EXPECT_EQ (threaded.usesFirstTail(), c.irLength > F);
+        const int S = std::max (c.head, F / 4);
+        EXPECT_EQ (threaded.usesFirstTail(), F < c.tail && c.irLength > F + S);
         EXPECT_EQ (threaded.usesLongTail(), c.irLength > 2 * c.tail);
 
         const auto measured = compare (runConvolver (threaded, x, blocks), ref);
@@ -306,4 +370,122 @@ TEST (Convolver, BackgroundThreadRunsRealtimeWhereAllowed)
     probe.stopThread (1000);
 
     EXPECT_EQ (convolver.isBackgroundThreadRealtime(), realtimeAllowed);
+}
+
+// A background thread that does not get the CPU (refused real-time priority,
+// under load) must cost the audio thread at most the bounded wait: a job it
+// has not claimed by half the period is taken back and spread over the rest,
+// one it claimed and sits on is computed on the audio thread once the wait is
+// over, and the output stays the exact convolution throughout. Once the thread
+// runs again it takes jobs again.
+TEST (Convolver, AudioThreadNeverWaitsForAHeldBackgroundThread)
+{
+    // Ten long-tail segments: the periods held outlast every spectrum that the
+    // held job uses, so the audio thread must have kept off them.
+    constexpr int H = 64, T = 512;
+    const auto ir = decayingNoise (6000, 21);
+    const int periods = 24;
+    const auto x = burstInput (2 * periods * T, 2 * periods * T, 1, 22);
+    const auto ref = directConvolution (x, ir);
+    // Far above the bounded wait plus one job, far below the hold.
+    const auto callLimit = std::chrono::milliseconds (100);
+
+    for (const bool holdClaimed : { false, true })
+    {
+        SCOPED_TRACE (holdClaimed ? "held with a job claimed" : "held before claiming");
+
+        // Declared first, so that it outlives the convolver's thread.
+        BackgroundHold hold (holdClaimed);
+        wendle::Convolver convolver;
+        convolver.setBackgroundHold (&hold);
+        convolver.init (H, T, ir.data(), static_cast<int> (ir.size()));
+        ASSERT_TRUE (convolver.usesLongTail());
+
+        std::vector<float> y (x.size(), 0.0f);
+        size_t pos = 0;
+        auto slowest = std::chrono::steady_clock::duration::zero();
+
+        // Half the input while the thread is held: a period of offers first, so
+        // that it wakes (and, holding claimed jobs, claims one) before the rest.
+        for (int block = 0; block < periods * T / H; ++block, pos += H)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            convolver.process (x.data() + pos, y.data() + pos, H);
+            slowest = std::max (slowest, std::chrono::steady_clock::now() - start);
+
+            if (block == 2 * T / H)
+                ASSERT_TRUE (hold.waitUntilHeld (std::chrono::seconds (2)));
+        }
+
+        EXPECT_TRUE (hold.isHeldNow());
+        EXPECT_LT (slowest, callLimit);
+
+        const auto whileHeld = convolver.getLongTailJobCounts();
+        EXPECT_EQ (whileHeld.byWorker, 0);
+
+        if (holdClaimed)
+        {
+            // One job is stuck on the thread; every later one stays here.
+            EXPECT_EQ (whileHeld.afterWait, 1);
+            EXPECT_GT (whileHeld.onAudioThread, periods - 4);
+        }
+        else
+        {
+            EXPECT_GT (whileHeld.takenBack, periods - 4);
+        }
+
+        // The rest with the thread free again, a little time at each period's
+        // end for it to do the job it is offered.
+        convolver.setBackgroundHold (nullptr);
+        hold.release();
+
+        for (; pos < x.size(); pos += H)
+        {
+            convolver.process (x.data() + pos, y.data() + pos, H);
+
+            if ((pos + H) % T == 0)
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+
+        EXPECT_GT (convolver.getLongTailJobCounts().byWorker, 0);
+
+        const auto measured = compare (y, ref);
+        EXPECT_LT (measured.relativeEnergy, 1e-12);
+        EXPECT_LT (measured.relativePeak, 1e-6);
+    }
+}
+
+// A reset while the background thread sits on a claimed job returns at once,
+// and that job's result, finished after the reset, never reaches the output.
+TEST (Convolver, ResetDropsAJobTheBackgroundThreadStillHolds)
+{
+    constexpr int H = 64, T = 512;
+    const auto ir = decayingNoise (20000, 23);
+    const auto loud = burstInput (T, T, 1, 24);
+    const std::vector<float> silence (static_cast<size_t> (T), 0.0f);
+    std::vector<float> out (static_cast<size_t> (T));
+
+    BackgroundHold hold (true);
+    wendle::Convolver convolver;
+    convolver.setBackgroundHold (&hold);
+    convolver.init (H, T, ir.data(), static_cast<int> (ir.size()));
+
+    // One period: the thread is offered its job and claims it.
+    convolver.process (loud.data(), out.data(), T);
+    ASSERT_TRUE (hold.waitUntilHeld (std::chrono::seconds (2)));
+
+    const auto start = std::chrono::steady_clock::now();
+    convolver.reset();
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::milliseconds (100));
+    EXPECT_TRUE (hold.isHeldNow());
+
+    convolver.setBackgroundHold (nullptr);
+    hold.release();
+
+    for (int period = 0; period < 6; ++period)
+    {
+        convolver.process (silence.data(), out.data(), T);
+        ASSERT_TRUE (std::all_of (out.begin(), out.begin() + T, [] (float v) { return v == 0.0f; })) << "period " << period;
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
 }
