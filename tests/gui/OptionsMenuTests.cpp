@@ -224,6 +224,9 @@ TEST_F (OptionsMenu, TicksFollowTheStoredOptions)
         // -0.5 is no step; a step read from the file ticks as its float
         { "OversampleDestination=\"1\" Brightness=\"-0.5\" Contrast=\"0.25\"", "",
           "Audio Options/Clear Buffer/Host Playback, Audio Options/Oversample/PreAmp, Audio Options/Case Knock Sound, Notifications, Image Adjustments/Contrast/+25%, Window Size/100%" },
+        // a value next to a step is no step
+        { "Brightness=\"0.1001\" Contrast=\"-0.05\"", "",
+          "Audio Options/Clear Buffer/Host Playback, Audio Options/Oversample/Echo + Preamp, Audio Options/Case Knock Sound, Notifications, Image Adjustments/Contrast/-5%, Window Size/100%" },
         // the maker-wide switches
         { "", "MV-pn1=\"0\" MV-LHMouse=\"1\" MV-AccelerateGUI=\"1\"",
           "Audio Options/Clear Buffer/Host Playback, Audio Options/Oversample/Echo + Preamp, Audio Options/Case Knock Sound, Left-Handed Mouse, OpenGL Rendering, Image Adjustments/Brightness/0%, Image Adjustments/Contrast/0%, Window Size/100%" },
