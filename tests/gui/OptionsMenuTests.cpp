@@ -119,6 +119,40 @@ juce::StringArray actionPaths (const juce::PopupMenu& menu)
     return paths;
 }
 
+/** One level of the menu as JUCE's menu window lays it out, drawn through the
+    look-and-feel with the items' own texts, ticks and icons: for a reviewer. */
+juce::Image drawMenuLevel (juce::LookAndFeel& laf, const juce::PopupMenu& menu, float scale)
+{
+    const int border = laf.getPopupMenuBorderSize();
+    int width = 160, total = 0;
+    std::vector<std::pair<const juce::PopupMenu::Item*, int>> items;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        int w = 0, h = 0;
+        laf.getIdealPopupMenuItemSize (it.getItem().text, it.getItem().isSeparator, -1, w, h);
+        width = juce::jmax (width, w);
+        items.emplace_back (&it.getItem(), h);
+        total += h;
+    }
+
+    return draw (width + 2 * border, total + 2 * border, [&] (juce::Graphics& g)
+    {
+        laf.drawPopupMenuBackground (g, width + 2 * border, total + 2 * border);
+        int y = border;
+
+        for (const auto& [item, height] : items)
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (border, y);
+            g.reduceClipRegion (0, 0, width, height);
+            laf.drawPopupMenuItem (g, { 0, 0, width, height }, item->isSeparator, item->isEnabled, false, item->isTicked,
+                                   item->subMenu != nullptr, item->text, {}, item->image.get(), nullptr);
+            y += height;
+        }
+    }, scale);
+}
+
 const char* const defaultMenu = R"(Audio Options >
   Clear Buffer >
     Off
@@ -202,6 +236,18 @@ TEST_F (OptionsMenu, AFreshInstallationShowsEveryItemWithTheDefaultTicks)
     const auto colour = host.findColour (juce::Label::textColourId);
     EXPECT_GT (countPixels (gear, [] (juce::Colour c) { return c.getAlpha() > 250; }), 100);
     EXPECT_EQ (countPixels (gear, [&] (juce::Colour c) { return c.getAlpha() > 250 && c.withAlpha (1.0f) != colour.withAlpha (1.0f); }), 0);
+
+    auto& laf = processor.getLookAndFeel();
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        Sheet sheet;
+        sheet.add ("options", drawMenuLevel (laf, menu, scale))
+             .add ("audio", drawMenuLevel (laf, *audio->subMenu, scale))
+             .add ("image", drawMenuLevel (laf, *findMenuItem (menu, optionsmenu::image)->subMenu, scale))
+             .add ("brightness", drawMenuLevel (laf, *findMenuItem (menu, "Image Adjustments/Brightness")->subMenu, scale))
+             .add ("window size", drawMenuLevel (laf, *findMenuItem (menu, optionsmenu::windowSize)->subMenu, scale));
+        keepImage (sheet.render(), "menus-" + juce::String (scale, 0) + "x");
+    }
 }
 
 TEST_F (OptionsMenu, TicksFollowTheStoredOptions)
