@@ -1,0 +1,184 @@
+#include "editor/PresetDialogs.h"
+
+#include "effect/LegacyPresets.h"
+#include "effect/PresetFiles.h"
+#include "effect/Tarsel2.h"
+#include "framework/WendleParameterChoice.h"
+#include "platform/DialogPort.h"
+#include "ui/ComboboxSubmenu.h"
+
+namespace presetdialogs
+{
+namespace
+{
+/** The text after the last separator of either kind. */
+juce::String lastPartOf (const juce::String& path)
+{
+    const int cut = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
+    return path.substring (cut + 1);
+}
+
+juce::String counted (int count, const char* singular, const char* plural)
+{
+    return juce::String (count) + " " + (count == 1 ? singular : plural);
+}
+} // namespace
+
+juce::File proposedSaveFile (const juce::String& currentPresetPath, const juce::File& presetsFolder)
+{
+    if (presetsFolder == juce::File())
+        return {};
+
+    const auto normalised = wendle::normalisePresetPath (currentPresetPath);
+    const juce::String exclusion (saveExclusion);
+
+    if (exclusion.isNotEmpty() && ! normalised.toLowerCase().contains (exclusion)
+        && juce::File::isAbsolutePath (normalised) && juce::File (normalised).existsAsFile())
+        return juce::File (normalised);
+
+    return juce::File (presetsFolder.getFullPathName() + savePathPiece + lastPartOf (normalised));
+}
+
+juce::File withPresetExtension (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.isDirectory() || chosen.hasFileExtension (PresetFiles::extension))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + PresetFiles::extension);
+}
+
+juce::String deleteQuestionFor (const juce::String& currentPresetPath)
+{
+    const auto name = currentPresetPath.isEmpty() ? juce::String() : wendle::presetItemName (currentPresetPath);
+    return deleteQuestion + name + "?";
+}
+
+bool isDeletablePreset (const juce::File& file, const juce::File& presetsFolder)
+{
+    return presetsFolder != juce::File() && file.isAChildOf (presetsFolder)
+        && file.hasFileExtension (PresetFiles::extension) && file.existsAsFile() && PresetFiles::hasMarker (file);
+}
+
+juce::String importSummary (const LegacyImportResult& result)
+{
+    juce::String text;
+
+    if (result.sourceRefused)
+    {
+        text << "Nothing was imported: the chosen folder holds presets imported already.";
+    }
+    else
+    {
+        text << counted (result.imported.size(), "preset", "presets") << " imported";
+
+        if (! result.skipped.isEmpty())
+            text << ", " << counted (result.skipped.size(), "file", "files") << " skipped";
+
+        if (! result.failed.isEmpty())
+            text << ", " << counted (result.failed.size(), "file", "files") << " could not be written";
+
+        text << ".";
+    }
+
+    return text + "\n\n" + importDoneMessage;
+}
+} // namespace presetdialogs
+
+//==============================================================================
+namespace
+{
+using namespace presetdialogs;
+using SafeBox = juce::Component::SafePointer<wendle::ComboboxSubmenu>;
+
+void writePreset (juce::Component& owner, Tarsel2& processor, wendle::ComboboxSubmenu& presetBox, const juce::File& file)
+{
+    const auto result = processor.savePresetFile (file);
+
+    if (result.failed())
+    {
+        wendle::DialogPort::current().showMessage (owner, saveErrorTitle, result.getErrorMessage());
+        return;
+    }
+
+    presetBox.selectPreset (file.getFullPathName(), false, true);
+    processor.setCurrentPreset (file.getFullPathName());
+}
+} // namespace
+
+// The port calls back only while the owner exists; the owner (the panel)
+// holds the box and outlives nothing the processor owns, so the callbacks may
+// use the owner and the processor. The box is guarded on its own all the same.
+
+void savePresetWithDialog (juce::Component& owner, Tarsel2& processor, wendle::ComboboxSubmenu& presetBox)
+{
+    const auto proposed = proposedSaveFile (presetBox.getCurrentPresetName(), presetBox.getPresetsFolder());
+
+    wendle::DialogPort::current().chooseSaveFile (owner, saveTitle, proposed, presetPattern,
+                                                  [&owner, &processor, box = SafeBox (&presetBox)] (const juce::File& chosen)
+    {
+        if (chosen.getFullPathName().isEmpty() || box == nullptr)
+            return;
+
+        const auto file = withPresetExtension (chosen);
+
+        // The chooser asked about the name as typed; the name with the
+        // extension added may be another preset's.
+        if (file != chosen && file.exists())
+        {
+            wendle::DialogPort::current().askOkCancel (owner, replaceTitle,
+                                                       "A preset named " + wendle::presetItemName (file.getFullPathName())
+                                                           + " exists already. Replace it?",
+                                                       [&owner, &processor, box, file] (bool ok)
+            {
+                if (ok && box != nullptr)
+                    writePreset (owner, processor, *box, file);
+            });
+            return;
+        }
+
+        writePreset (owner, processor, *box, file);
+    });
+}
+
+void deletePresetWithQuestion (juce::Component& owner, wendle::ComboboxSubmenu& presetBox)
+{
+    // The file named in the question is the one deleted: the box may show
+    // another preset by the time the answer comes.
+    const auto path = presetBox.getCurrentPresetName();
+    const auto presetsFolder = presetBox.getPresetsFolder();
+
+    wendle::DialogPort::current().askOkCancel (owner, deleteTitle, deleteQuestionFor (path),
+                                               [box = SafeBox (&presetBox), path, presetsFolder] (bool ok)
+    {
+        if (! ok || box == nullptr)
+            return;
+
+        const auto normalised = wendle::normalisePresetPath (path);
+
+        if (juce::File::isAbsolutePath (normalised) && isDeletablePreset (juce::File (normalised), presetsFolder))
+            juce::File (normalised).deleteFile();
+
+        box->rebuildPresetList (true);
+    });
+}
+
+void importOlderPresetsWithDialog (juce::Component& owner, Tarsel2& processor, wendle::ComboboxSubmenu& presetBox)
+{
+    const auto presetsFolder = presetBox.getPresetsFolder();
+
+    wendle::DialogPort::current().chooseFolder (owner, importTitle, presetsFolder,
+                                                [&owner, &processor, box = SafeBox (&presetBox), presetsFolder] (const juce::File& source)
+    {
+        if (! source.isDirectory() || box == nullptr)
+            return;
+
+        LegacyImportResult result;
+
+        if (presetsFolder != juce::File())
+            result = importLegacyPresets (source, presetsFolder.getChildFile (importedPresetsFolderName),
+                                          processor.getParams().TapeType->getNormalisableRange());
+
+        box->rebuildPresetList (false);
+        wendle::DialogPort::current().showMessage (owner, importDoneTitle, importSummary (result));
+    });
+}
