@@ -3,9 +3,14 @@
 #include "editor/Tarsel2Editor.h"
 #include "effect/Tarsel2.h"
 
+#include <ProductInfo.h>
+
 Tarsel2PluginWindow::Tarsel2PluginWindow (Tarsel2& p, Tarsel2Editor& e)
-    : processor (p), editor (e)
+    : presetBox (ProductInfo::productName, ProductInfo::companyName),
+      settings (ProductInfo::productName, ProductInfo::companyName),
+      processor (p), editor (e)
 {
+    labelColourState.fill (-1);
     setSize (width, height);
     setOpaque (true);
 }
@@ -22,3 +27,11 @@ void Tarsel2PluginWindow::paint (juce::Graphics& g)
 {
     paintGround (g, getLocalBounds());
 }
+
+void Tarsel2PluginWindow::timerCallback (int) {}
+void Tarsel2PluginWindow::refresh() {}
+void Tarsel2PluginWindow::updateLabelColours (bool) {}
+void Tarsel2PluginWindow::updateHeads (bool) {}
+void Tarsel2PluginWindow::storeLockedParameterNames() {}
+void Tarsel2PluginWindow::rebuildAsync() {}
+void Tarsel2PluginWindow::sharedImagesChanged() {}

@@ -1,19 +1,52 @@
 #pragma once
 
+#include "editor/AboutWindow.h"
+#include "editor/Connectors.h"
+#include "editor/Head.h"
+#include "editor/OptionsMenu.h"
+#include "framework/SettingsStore.h"
+#include "platform/AcceleratedDrawing.h"
+#include "ui/ComboboxSubmenu.h"
+#include "ui/NotificationWindow.h"
+#include "ui/SharedData.h"
+#include "ui/SmallWidgets.h"
+#include "ui/WendleBox.h"
+#include "ui/WendleButton.h"
+#include "ui/WendleKnob.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 class Tarsel2;
 class Tarsel2Editor;
 
 /** The whole visible interface: one component of 1000 x 630 design pixels
-    that the editor scales as a whole. */
-class Tarsel2PluginWindow : public juce::Component
+    that the editor scales as a whole. It holds every widget, builds the top
+    bar and the control area, follows the processor on a timer, applies the
+    stored locks and rebuilds itself after the bitmaps were re-rendered.
+
+    Its building lives in Tarsel2PluginWindow.cpp, MainPanelLayout.cpp and
+    TopBar.cpp; what its widgets do when they are used lives in
+    ControlHandlers.cpp. Message thread.
+*/
+class Tarsel2PluginWindow : public juce::Component,
+                            public juce::MultiTimer,
+                            public juce::Slider::Listener,
+                            public juce::Button::Listener,
+                            public juce::ComboBox::Listener,
+                            public juce::ChangeListener,
+                            public juce::ActionListener,
+                            public OptionsMenuHost,
+                            private SharedData::Listener
 {
 public:
     Tarsel2PluginWindow (Tarsel2& processor, Tarsel2Editor& editor);
     ~Tarsel2PluginWindow() override;
 
     void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void timerCallback (int timerId) override;
 
     static constexpr int width = 1000;
     static constexpr int height = 630;
@@ -21,9 +54,121 @@ public:
     /** The panel's and the editor's ground: one routine for both. */
     static void paintGround (juce::Graphics&, juce::Rectangle<int> area);
 
-private:
+    enum TimerIds
+    {
+        refreshTimer = 0,
+        lockPassTimer = 1
+    };
+
+    //==============================================================================
+    // Building (Tarsel2PluginWindow.cpp, TopBar.cpp, MainPanelLayout.cpp)
+    void loadButtonImages();
+    void buildTopBar();
+    void buildMainPanel();
+    /** One refresh tick: what timer 0 does. */
+    void refresh();
+    void updateLabelColours (bool force);
+    void updateHeads (bool force);
+    void storeLockedParameterNames();
+    /** Re-renders the bitmaps with the processor's brightness and contrast and
+        rebuilds the panel once they are swapped in, under the loading overlay. */
+    void rebuildAsync();
+
+    //==============================================================================
+    // What the widgets do (ControlHandlers.cpp)
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+    void buttonStateChanged (juce::Button*) override {}
+    void comboBoxChanged (juce::ComboBox*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    void setParameterWithGesture (juce::AudioProcessorParameter* parameter, float normalisedValue);
+    /** A click on one of the mode selector's click areas (0 "H1" ... 11 "Reverb"). */
+    void selectModeChoice (int index);
+    /** The square button beside the oversampling box: off, or back on at the factor last used. */
+    void toggleOversampling();
+    void randomize();
+    void copyStateToClipboard();
+    void pasteStateFromClipboard();
+    void showNotifications();
+    void showLinksMenu();
+    /** Fills linksMenu: called by buildTopBar. */
+    void buildLinksMenu();
+    void savePresetDialog();
+    void confirmDeletePreset();
+    void showOptionsMenu();
+
+    // OptionsMenuHost
+    Tarsel2& getOptionsProcessor() override;
+    wendle::SettingsStore& getOptionsSettings() override;
+    juce::Component& getOptionsComponent() override;
+    void importOlderPresets() override;
+    void rebuildImages() override;
+    void setEditorBounds (int width, int height) override;
+    void applyLeftHandedMouse (bool leftHanded) override;
+    void applyAcceleratedDrawing (bool accelerated) override;
+    void showAbout() override;
+
+    //==============================================================================
+    // Members, in construction order. Public for the tests, which read the
+    // widgets as a table; nothing else reaches in.
+    wendle::AcceleratedDrawing acceleratedDrawing;
+    wendle::LoadingOverlay loadingOverlay;
+    AboutWindow aboutWindow;
+    wendle::NotificationWindow notificationWindow;
+    juce::ImageComponent background;
+    juce::PopupMenu linksMenu;
+    std::array<juce::Image, 16> topBarIcons;
+    juce::Label nameLabel;
+    std::unique_ptr<juce::Drawable> logo;
+    wendle::WendleTopBox presetFrame, rightFrame;
+    wendle::WendleTopNotificationAmount notificationBadge;
+    wendle::ComboboxSubmenu presetBox;  // constructed with the product and maker names
+
+    // top bar
+    wendle::WendleButton linksButton, previousButton, nextButton, saveButton, deleteButton,
+        randomButton, notificationsButton, optionsButton, bypassButton;
+
+    juce::Array<wendle::WendleKnob*> knobs;
+    wendle::WendleKnob peakMeter, peakLed, modeKnob,
+        inputKnob, outputKnob, repeatRateKnob, intensityKnob, wowFlutterKnob, echoVolumeKnob,
+        bassKnob, trebleKnob, reverbVolumeKnob,
+        noiseKnob, noiseToneKnob, mixKnob, stereoDelayKnob, tapeTypeKnob,
+        volumeHead1Knob, panHead1Knob, volumeHead2Knob, panHead2Knob, volumeHead3Knob, panHead3Knob,
+        lowCutKnob, hiCutKnob, dropsKnob, preEmphasisKnob, rateBallisticKnob, variableSpeedKnob;
+    bool runningLook = false;
+
+    juce::Array<wendle::WendleButton*> buttons;
+    wendle::WendleButton reverbDecayButton, reverbTypeButton, sendButton, wetOnlyButton,
+        noiseEnvelopeButton, syncButton, preAmpButton, squareButton, softClipButton, hqButton,
+        eqToReverbButton, monoSumButton, stereoButton, tapeTouchButton, dropOutButton;
+    int syncState = -1;
+
+    std::array<Separator, 9> separators;
+    std::array<Head, 3> heads;
+    std::array<Arrow, 2> arrows;
+    std::array<wendle::ClickArea, 12> modeClickAreas;
+    juce::OwnedArray<juce::ImageComponent> knobShadows;
+    juce::OwnedArray<WendleLabel> reverbSwitchLabels, controlLabels, switchLabels, sectionLabels;
+    std::array<WendleLabel*, 27> stateLabels {};
+    std::array<int, 13> labelColourState;
+
+    juce::Array<wendle::WendleBox*> boxes;
+    juce::ImageComponent headsPanel;
+    wendle::WendleBox oversamplingBox;
+
+    juce::Random random;
+    wendle::SettingsStore settings;
+
     Tarsel2& processor;
     Tarsel2Editor& editor;
 
+private:
+    void sharedImagesChanged() override;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Tarsel2PluginWindow)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarsel2PluginWindow)
 };
