@@ -21,6 +21,9 @@ public:
     void setLeftHandedMouse (bool leftHanded);
     void setMenuLookAndFeel (juce::LookAndFeel* lookAndFeel);
     void rebuildSyncMenu();
+    /** What choosing an item of the division menu does: id 1 to 20 sets the
+        rate to that division inside a gesture; 0 (dismissed) does nothing. */
+    void chooseDivision (int id);
 
     /** The division menu as it would open now. */
     const juce::PopupMenu& getSyncMenu() const noexcept { return syncMenu; }

@@ -1,5 +1,476 @@
 #include "editor/Tarsel2PluginWindow.h"
 
 #include "effect/Tarsel2.h"
+#include "ui/WendleFonts.h"
 
-void Tarsel2PluginWindow::buildMainPanel() {}
+using Bounds = juce::Rectangle<int>;
+
+namespace
+{
+// Every bitmap of the panel is drawn at twice its shown size.
+constexpr int imageScale = 2;
+
+// Offsets of the mode selector's click targets from its top-left corner; a
+// click on target i chooses Mode i ("H1" ... "Reverb").
+struct ClickTarget
+{
+    int dx, dy, w, h;
+};
+
+constexpr std::array<ClickTarget, 12> modeClickTargets { {
+    { 19, 106, 20, 20 }, { -4, 83, 20, 20 }, { -15, 51, 20, 20 }, { -8, 17, 20, 20 },
+    { 16, -6, 20, 20 },  { 48, -16, 20, 20 }, { 82, -8, 20, 20 }, { 106, 15, 20, 20 },
+    { 115, 48, 20, 20 }, { 106, 81, 20, 20 }, { 84, 105, 20, 20 }, { 32, 127, 52, 40 },
+} };
+
+constexpr juce::uint32 controlLabelColour = 0xFFACB4B8;
+constexpr juce::uint32 sectionLabelColour = 0xFF030303;
+
+/** A rectangle relative to a control's bounds: (x + dx, y + dy, w + dw, h). */
+Bounds around (Bounds c, int dx, int dy, int dw, int h)
+{
+    return { c.getX() + dx, c.getY() + dy, c.getWidth() + dw, h };
+}
+} // namespace
+
+void Tarsel2PluginWindow::buildMainPanel()
+{
+    const auto& params = processor.getParams();
+    const auto images = processor.getSharedData().getImages();
+    const auto& im = *images;
+
+    const bool running = params.Bypass == nullptr || params.Bypass->getValue() >= 0.5f;
+    const bool syncOn = params.Sync != nullptr && params.Sync->getValue() >= 0.5f;
+    const bool stereoOn = params.Stereo != nullptr && params.Stereo->getValue() >= 0.5f;
+
+    const auto knob = [this] (wendle::WendleKnob& k, juce::AudioProcessorParameter* p, const juce::Image& strip, int frames, int x, int y)
+    {
+        if (p != nullptr)
+            knobs.add (&k);
+
+        // A child first: the knob puts its padlock into its parent.
+        addAndMakeVisible (k);
+        k.setup (p, strip, frames, x, y);
+        k.setImageScale (imageScale);
+    };
+
+    const auto button = [this] (wendle::WendleButton& b, juce::AudioProcessorParameter* p, const juce::Image& normal, const juce::Image& down, int x, int y)
+    {
+        if (p != nullptr)
+            buttons.add (&b);
+
+        addAndMakeVisible (b);
+        b.setup (p, normal, down, x, y);
+        b.setImageScale (imageScale);
+    };
+
+    const auto lever = [&] (wendle::WendleButton& b, juce::AudioProcessorParameter* p, int x, int y)
+    {
+        button (b, p, im.leverSwitchOffImage, im.leverSwitchOnImage, x, y);
+    };
+
+    const auto separator = [this] (Separator& s, int x, int y, int w, int h)
+    {
+        addAndMakeVisible (s);
+        s.setBounds (x, y, w, h);
+    };
+
+    const auto main = im.mainKnobImage;
+    const auto smallDark = im.smallKnobDarkImage;
+    const auto smallLight = im.smallKnobLightImage;
+    constexpr int knobFrames = 129;
+
+    // 1. The meters: no parameter, no display, no reaction to the mouse.
+    for (auto* meter : { &peakMeter, &peakLed })
+        meter->setPopupStyle (wendle::WendleKnob::noDisplay, nullptr);
+
+    knob (peakMeter, nullptr, running ? im.meterImage : im.meterBypassedImage, 50, 105, 123);
+    runningLook = running;
+    knob (peakLed, nullptr, im.ledImage, 30, 50, 123);
+
+    // 2. The mode selector: its frame is the Mode's choice, whatever the
+    // slider's position between two choices.
+    knob (modeKnob, params.Mode, im.selectorImage, 12, 313, 178);
+    modeKnob.setMouseDragSensitivity (400);
+    modeKnob.setEditValueEnabled (false);
+    modeKnob.frameSource = params.Mode;
+    modeKnob.useFrameSource = true;
+    modeKnob.repaint();
+    modeKnob.setRotaryParameters (0.0f, 6.2831855f, false);
+
+    // 3.
+    for (size_t i = 0; i < modeClickAreas.size(); ++i)
+    {
+        const auto& t = modeClickTargets[i];
+        auto& area = modeClickAreas[i];
+        addAndMakeVisible (area);
+        area.setBounds (modeKnob.getX() + t.dx, modeKnob.getY() + t.dy, t.w, t.h);
+        area.onClick = [this, i] { selectModeChoice ((int) i); };
+    }
+
+    // 4. The controls, in the order they are listed and drawn.
+    knob (inputKnob, params.InputVolume, main, knobFrames, 52, 264);
+    knob (outputKnob, params.OutputVolume, main, knobFrames, inputKnob.getX() + 115, inputKnob.getY());
+    knob (repeatRateKnob, params.RepeatRateGlobal, main, knobFrames, 506, inputKnob.getY());
+
+    // With Sync on the rate steps through the twenty tempo divisions.
+    if (params.RepeatRateGlobal != nullptr)
+        repeatRateKnob.setKnobRange (0.0, 1.0, syncOn ? 1.0 / 19.0 : 1.0 / juce::jmax (1, params.RepeatRateGlobal->getNumSteps()));
+
+    knob (intensityKnob, params.Intensity, main, knobFrames, repeatRateKnob.getX() + 115, repeatRateKnob.getY());
+    knob (wowFlutterKnob, params.WowFlutter, main, knobFrames, intensityKnob.getX() + 115, intensityKnob.getY());
+    knob (echoVolumeKnob, params.EchoVolume, main, knobFrames, wowFlutterKnob.getX() + 115, wowFlutterKnob.getY());
+    knob (bassKnob, params.Bass, main, knobFrames, repeatRateKnob.getX(), 145);
+    knob (trebleKnob, params.Treble, main, knobFrames, bassKnob.getX() + 115, bassKnob.getY());
+    button (reverbDecayButton, params.ReverbDecay, im.slideSwitchOffImage, im.slideSwitchOnImage, 753, 148);
+    button (reverbTypeButton, params.ReverbType, im.slideSwitchOffImage, im.slideSwitchOnImage, reverbDecayButton.getX(), 210);
+    knob (reverbVolumeKnob, params.ReverbVolume, main, knobFrames, echoVolumeKnob.getX(), bassKnob.getY());
+
+    lever (sendButton, params.Send, 47, 380);
+    lever (wetOnlyButton, params.WetOnly, sendButton.getX() + 83, sendButton.getY());
+    separator (separators[0], wetOnlyButton.getX() + 80, 361, 3, 71);
+    knob (noiseKnob, params.Noise, smallDark, knobFrames, wetOnlyButton.getX() + 98, 380);
+    knob (noiseToneKnob, params.NoiseTone, smallDark, knobFrames, noiseKnob.getX() + 80, noiseKnob.getY());
+    lever (noiseEnvelopeButton, params.NoiseEnvelope, noiseToneKnob.getX() + 78, sendButton.getY());
+    separator (separators[1], noiseEnvelopeButton.getX() + 72, 361, 3, separators[0].getHeight());
+
+    addAndMakeVisible (headsPanel);
+    headsPanel.setImage (im.readoutImage, juce::RectanglePlacement::stretchToFit);
+    headsPanel.setBounds (separators[1].getX() + 18, 379, im.readoutImage.getWidth() / imageScale, im.readoutImage.getHeight() / imageScale);
+    headsPanel.setInterceptsMouseClicks (false, false);
+
+    const std::array<juce::AudioProcessorParameter*, 3> headRates { params.RepeatRateHead1, params.RepeatRateHead2, params.RepeatRateHead3 };
+    const auto headFont = wendle::fonts::head();
+
+    for (size_t i = 0; i < heads.size(); ++i)
+    {
+        auto& head = heads[i];
+        addAndMakeVisible (head);
+        head.setBounds (i == 0 ? headsPanel.getX() + 12 : heads[i - 1].getX() + 63, 392, 58, 22);
+        head.setFont (headFont);
+        head.setup (headRates[i]);
+    }
+
+    for (auto& head : heads)
+    {
+        head.setLeftHandedMouse (processor.isLeftHandedMouse());
+        head.setMenuLookAndFeel (&processor.getLookAndFeel());
+    }
+
+    updateHeads (true);
+
+    lever (syncButton, params.Sync, headsPanel.getRight() + 17, sendButton.getY());
+    separator (separators[2], syncButton.getX() + 72, 361, 3, 71);
+    lever (preAmpButton, params.PreAmp, syncButton.getX() + 94, sendButton.getY());
+    separator (separators[3], preAmpButton.getX() + 74, 361, 3, 71);
+    knob (mixKnob, params.Mix, smallDark, knobFrames, preAmpButton.getX() + 99, 380);
+
+    boxes.add (&oversamplingBox);
+    addAndMakeVisible (oversamplingBox);
+    oversamplingBox.clearItemsAndImages();
+    oversamplingBox.addItemWithImage ("OFF", 1, im.oversampleImages[0]);
+    oversamplingBox.addSeparator();
+    oversamplingBox.addItemWithImage ("2X", 2, im.oversampleImages[1]);
+    oversamplingBox.addItemWithImage ("4X", 3, im.oversampleImages[2]);
+    oversamplingBox.addItemWithImage ("8X", 4, im.oversampleImages[3]);
+    oversamplingBox.addItemWithImage ("16X", 5, im.oversampleImages[4]);
+    oversamplingBox.setup (params.Oversample, 50, 461, 79, 25);
+    oversamplingBox.addListeners (this, this);
+    oversamplingBox.placeLockIcon();
+    oversamplingBox.configureClickZones();
+    oversamplingBox.setLookAndFeel (&processor.getLookAndFeel());
+
+    // Beside the box: oversampling off, or back on at the factor last used.
+    addAndMakeVisible (squareButton);
+    squareButton.setupWithListener (im.squareButtonOffImage, im.squareButtonOnImage,
+                                    oversamplingBox.getX() + 56, oversamplingBox.getY(), nullptr);
+    squareButton.setImageScale (imageScale);
+    squareButton.setLockable (false);
+    squareButton.onClick = [this] { toggleOversampling(); };
+
+    separator (separators[4], oversamplingBox.getX() + 94, 433, 3, 71);
+    lever (softClipButton, params.SoftClip, oversamplingBox.getX() + 122, 452);
+    lever (hqButton, params.HQ, softClipButton.getX() + 90, softClipButton.getY());
+    lever (eqToReverbButton, params.EQtoReverb, hqButton.getX() + 90, softClipButton.getY());
+    separator (separators[5], eqToReverbButton.getX() + 80, separators[4].getY(), 3, 71);
+    lever (monoSumButton, params.MonoSum, eqToReverbButton.getX() + 120, softClipButton.getY());
+    lever (stereoButton, params.Stereo, monoSumButton.getX() + 90, softClipButton.getY());
+    knob (stereoDelayKnob, params.StereoDelay, smallDark, knobFrames, stereoButton.getX() + 90, stereoButton.getY());
+    // Dimmed while Stereo is off; the refresh tick keeps it so.
+    stereoDelayKnob.setAlpha (stereoOn ? 1.0f : 0.766f);
+    separator (separators[6], stereoDelayKnob.getX() + 80, stereoButton.getY() - 19, 3, 71);
+
+    knob (tapeTypeKnob, params.TapeType, im.tapeSwitchImage, 3, 881, softClipButton.getY() + 4);
+    // Three positions: 0, 0.501 and 1 (the TapeType choices RT, NEW, OLD).
+    tapeTypeKnob.setKnobRange (0.0, 1.0, 0.501);
+    tapeTypeKnob.setEditValueEnabled (false);
+    button (tapeTouchButton, params.TapeTouch, im.buttonOffImage, im.buttonOnImage, tapeTypeKnob.getX() - 118, tapeTypeKnob.getY() + 1);
+    button (dropOutButton, params.DropOut, im.buttonOffImage, im.buttonOnImage, tapeTypeKnob.getX() - 59, tapeTouchButton.getY());
+
+    knob (volumeHead1Knob, params.VolumeHead1, smallLight, knobFrames, 50, 540);
+    knob (panHead1Knob, params.PanHead1, smallLight, knobFrames, volumeHead1Knob.getX() + 70, 540);
+    knob (volumeHead2Knob, params.VolumeHead2, smallLight, knobFrames, panHead1Knob.getX() + 80, 540);
+    knob (panHead2Knob, params.PanHead2, smallLight, knobFrames, volumeHead2Knob.getX() + 70, 540);
+    knob (volumeHead3Knob, params.VolumeHead3, smallLight, knobFrames, panHead2Knob.getX() + 80, 540);
+    knob (panHead3Knob, params.PanHead3, smallLight, knobFrames, volumeHead3Knob.getX() + 70, 540);
+    separator (separators[7], panHead3Knob.getX() + 70, 506, 2, 84);
+    separators[7].setEngraved();
+    knob (lowCutKnob, params.LowCut, smallLight, knobFrames, panHead3Knob.getX() + 91, 540);
+    knob (hiCutKnob, params.HiCut, smallLight, knobFrames, lowCutKnob.getX() + 70, 540);
+    knob (dropsKnob, params.Drops, smallLight, knobFrames, hiCutKnob.getX() + 70, 540);
+    knob (preEmphasisKnob, params.PreEmphasis, smallLight, knobFrames, dropsKnob.getX() + 70, 540);
+    separator (separators[8], panHead3Knob.getX() + 370, 506, 2, 84);
+    separators[8].setEngraved();
+    knob (rateBallisticKnob, params.RateBallistic, smallLight, knobFrames, preEmphasisKnob.getX() + 93, 540);
+    knob (variableSpeedKnob, params.VariableSpeed, smallLight, knobFrames, rateBallisticKnob.getX() + 70, 540);
+
+    // 6. Value bubbles in the panel, and a shadow behind every knob.
+    knobShadows.clear();
+
+    for (auto* k : knobs)
+    {
+        k->setPopupStyle (k == &tapeTypeKnob ? wendle::WendleKnob::noTypedEntry : wendle::WendleKnob::bubbleDisplay, this);
+        k->addListeners (this, this);
+        k->setPopupPlacement (juce::BubbleComponent::below);
+        k->setPopupAlpha (0.95f);
+        k->setImageScale (imageScale);
+        k->setPopupOffset (0, -5);
+
+        auto* shadow = knobShadows.add (std::make_unique<juce::ImageComponent>());
+        addAndMakeVisible (*shadow);
+        shadow->setInterceptsMouseClicks (false, false);
+        shadow->toBehind (k);
+
+        const bool large = k == &inputKnob || k == &outputKnob || k == &repeatRateKnob || k == &intensityKnob
+                           || k == &wowFlutterKnob || k == &echoVolumeKnob || k == &bassKnob || k == &trebleKnob
+                           || k == &reverbVolumeKnob;
+
+        if (k == &modeKnob)
+        {
+            shadow->setImage (im.selectorShadowImage, juce::RectanglePlacement::stretchToFit);
+            shadow->setBounds (k->getX(), k->getY(), 118, 118);
+        }
+        else if (large)
+        {
+            shadow->setImage (im.mainKnobShadowImage, juce::RectanglePlacement::stretchToFit);
+            shadow->setBounds (k->getX(), k->getY(), 85, 85);
+        }
+        else if (k != &tapeTypeKnob)
+        {
+            shadow->setImage (im.smallKnobShadowImage, juce::RectanglePlacement::stretchToFit);
+            shadow->setBounds (k->getX(), k->getY(), 47, 47);
+        }
+    }
+
+    modeKnob.setPopupOffset (-1, 41);
+
+    // 7. The top bar's Bypass included.
+    for (auto* b : buttons)
+    {
+        b->addListeners (this, this);
+        b->setImageScale (imageScale);
+    }
+
+    tapeTouchButton.setMomentary();
+    dropOutButton.setMomentary();
+
+    // 8.
+    const bool leftHanded = processor.isLeftHandedMouse();
+
+    for (auto* k : knobs)
+        k->setLeftHandedMouse (leftHanded);
+
+    for (auto* b : buttons)
+        b->setLeftHandedMouse (leftHanded);
+
+    // 9. The stored locks, once the host has had time to hand its state over.
+    startTimer (lockPassTimer, 1000);
+
+    // The arrows of the signal-flow drawing sit on two section labels.
+    for (auto& arrow : arrows)
+        addAndMakeVisible (arrow);
+
+    // 10. The labels, new on every build.
+    stateLabels.fill (nullptr);
+    reverbSwitchLabels.clear();
+    controlLabels.clear();
+    switchLabels.clear();
+    sectionLabels.clear();
+
+    // The slot of each state label in stateLabels: its group's first slot
+    // plus its place in the group.
+    std::array<size_t, 13> groupStart {};
+    for (size_t g = 1; g < groupStart.size(); ++g)
+        groupStart[g] = groupStart[g - 1] + (size_t) stateLabelGroups[g - 1].numLabels;
+
+    const auto groupOf = [] (int parameterIndex)
+    {
+        for (size_t g = 0; g < stateLabelGroups.size(); ++g)
+            if (stateLabelGroups[g].parameterIndex == parameterIndex)
+                return g;
+
+        jassertfalse;
+        return size_t {};
+    };
+
+    const auto label = [this] (juce::OwnedArray<WendleLabel>& list, const juce::String& text, Bounds bounds) -> WendleLabel&
+    {
+        auto* l = list.add (std::make_unique<WendleLabel> (juce::String(), text));
+        l->setBounds (bounds);
+        return *l;
+    };
+
+    const auto control = [&] (const juce::String& text, Bounds bounds) { label (controlLabels, text, bounds); };
+    const auto section = [&] (const juce::String& text, Bounds bounds) { label (sectionLabels, text, bounds); };
+
+    // A label naming a state: a click sets that state.
+    const auto state = [&] (juce::OwnedArray<WendleLabel>& list, const juce::String& text, Bounds bounds,
+                            tarsel2params::Index parameterIndex, int indexInGroup, float value)
+    {
+        auto& l = label (list, text, bounds);
+        auto* parameter = params.byIndex[(size_t) parameterIndex];
+        l.onClick = [this, parameter, value] { setParameterWithGesture (parameter, value); };
+        stateLabels[groupStart[groupOf (parameterIndex)] + (size_t) indexInGroup] = &l;
+    };
+
+    // "OFF" and "ON" under a lever switch.
+    const auto offOn = [&] (const wendle::WendleButton& b, tarsel2params::Index parameterIndex, const juce::String& onText = "ON",
+                            int onOffset = -51)
+    {
+        const auto c = b.getBounds();
+        state (switchLabels, "OFF", around (c, -33, 33, 20, 16), parameterIndex, 0, 0.0f);
+        state (switchLabels, onText, { c.getRight() + onOffset, c.getY() + 33, c.getWidth() + 20, 16 }, parameterIndex, 1, 1.0f);
+    };
+
+    using namespace tarsel2params;
+    const auto ledBounds = peakLed.getBounds();
+    control ("PEAK\nLEVEL", { ledBounds.getX() - 11, ledBounds.getBottom() - 11, ledBounds.getWidth() + 20, 52 });
+    control ("MODE SELECTOR", { 272, 119, 200, 30 });
+    control ("REVERB\nONLY", { 272, 295, 200, 60 });
+    control ("INPUT", around (inputKnob.getBounds(), -10, -22, 20, 16));
+    control ("OUTPUT", around (outputKnob.getBounds(), -10, -22, 20, 16));
+    control ("BASS", around (bassKnob.getBounds(), -10, -23, 20, 16));
+    control ("TREBLE", around (trebleKnob.getBounds(), -10, -23, 20, 16));
+
+    const auto decay = reverbDecayButton.getBounds();
+    control ("DECAY", { decay.getX() - 15, trebleKnob.getY() - 23, decay.getWidth() + 30, 16 });
+    state (reverbSwitchLabels, "SHORT", around (decay, -47, 3, 20, 16), ReverbDecay, 0, 0.0f);
+    state (reverbSwitchLabels, "LONG", { decay.getRight() - 17, decay.getY() + 3, decay.getWidth() + 20, 16 }, ReverbDecay, 1, 1.0f);
+
+    const auto type = reverbTypeButton.getBounds();
+    control ("TYPE", around (type, -15, -26, 30, 16));
+    state (reverbSwitchLabels, "DARK", around (type, -45, 3, 20, 16), ReverbType, 0, 0.0f);
+    state (reverbSwitchLabels, "BRIGHT", { type.getRight() - 14, type.getY() + 3, type.getWidth() + 20, 16 }, ReverbType, 1, 1.0f);
+
+    control ("REVERB VOLUME", around (reverbVolumeKnob.getBounds(), -25, -23, 50, 16));
+    control ("REPEAT RATE", around (repeatRateKnob.getBounds(), -10, -22, 20, 16));
+    control ("INTENSITY", around (intensityKnob.getBounds(), -10, -22, 20, 16));
+    control ("WOW / FLUTTER", around (wowFlutterKnob.getBounds(), -10, -22, 20, 16));
+    control ("ECHO VOLUME", around (echoVolumeKnob.getBounds(), -10, -22, 20, 16));
+
+    const auto sectionOver = [&] (const juce::String& text, const juce::Component& c) { section (text, around (c.getBounds(), -16, -17, 30, 16)); };
+    const auto sectionOverKnob = [&] (const juce::String& text, const juce::Component& c) { section (text, around (c.getBounds(), -10, -17, 20, 16)); };
+
+    sectionOver ("SEND", sendButton);
+    offOn (sendButton, Send, "ECHO", -47);
+    sectionOver ("WET ONLY", wetOnlyButton);
+    offOn (wetOnlyButton, WetOnly);
+    sectionOverKnob ("NOISE", noiseKnob);
+    sectionOverKnob ("TONE", noiseToneKnob);
+    sectionOver ("ENVELOPE", noiseEnvelopeButton);
+    offOn (noiseEnvelopeButton, NoiseEnvelope);
+
+    const auto readout = headsPanel.getBounds();
+    section ("HEAD 1", { readout.getX() + 13, readout.getY() - 16, 60, 16 });
+    section ("HEAD 2", { readout.getX() + 74, readout.getY() - 16, 60, 16 });
+    section ("HEAD 3", { readout.getX() + 137, readout.getY() - 16, 60, 16 });
+
+    sectionOver ("SYNC", syncButton);
+    offOn (syncButton, Sync);
+    sectionOver ("PREAMP", preAmpButton);
+    offOn (preAmpButton, PreAmp);
+    sectionOverKnob ("MIX", mixKnob);
+    section ("OVERSAMPLE", { oversamplingBox.getX() - 16, monoSumButton.getY() - 17, oversamplingBox.getWidth() + 30, 16 });
+    sectionOver ("SOFT CLIP", softClipButton);
+    offOn (softClipButton, SoftClip);
+    sectionOver ("HQ", hqButton);
+    offOn (hqButton, HQ);
+    section ("EQ      REVERB", around (eqToReverbButton.getBounds(), -21, -17, 40, 16));
+    const auto eqLabel = sectionLabels.getLast()->getBounds();
+    arrows[0].setBounds (eqLabel.getX() + 26, eqLabel.getY() + 4, 21, 10);
+    offOn (eqToReverbButton, EQtoReverb);
+    sectionOver ("MONO SUM", monoSumButton);
+    offOn (monoSumButton, MonoSum);
+    sectionOver ("STEREO", stereoButton);
+    const auto stereoLabel = sectionLabels.getLast()->getBounds();
+    arrows[1].setBounds (stereoLabel.getX() + 69, stereoLabel.getY() + 4, 43, 10);
+    offOn (stereoButton, Stereo);
+    sectionOverKnob ("DELAY", stereoDelayKnob);
+
+    const auto tape = tapeTypeKnob.getBounds();
+    const int tapeLabelY = stereoButton.getY() + 29;
+    section ("TAPE", { tape.getX() - 5, stereoButton.getY() - 17, tape.getWidth() + 10, 16 });
+    state (switchLabels, "RT", { tape.getX() - 10, tapeLabelY, 30, 16 }, TapeType, 0, 0.0f);
+    state (switchLabels, "NEW", { tape.getX() + tape.getWidth() / 2 - 15, tapeLabelY, 30, 16 }, TapeType, 1, 0.501f);
+    state (switchLabels, "OLD", { tape.getRight() - 20, tapeLabelY, 30, 16 }, TapeType, 2, 1.0f);
+    section ("TOUCH", around (tapeTouchButton.getBounds(), -16, -22, 30, 16));
+    section ("DROP", around (dropOutButton.getBounds(), -16, -22, 30, 16));
+
+    // A heading over a group of small knobs, from the first one's left edge
+    // to the last one's right edge, and a name over each.
+    const auto group = [&] (const juce::String& text, const wendle::WendleKnob& first, const wendle::WendleKnob& last)
+    {
+        control (text, { first.getX(), first.getY() - 32, last.getRight() - first.getX(), 16 });
+    };
+    const auto name = [&] (const juce::String& text, const wendle::WendleKnob& k, int widen = 10)
+    {
+        control (text, around (k.getBounds(), -widen, -16, 2 * widen, 16));
+    };
+
+    group ("HEAD 1", volumeHead1Knob, panHead1Knob);
+    name ("VOL", volumeHead1Knob);
+    name ("PAN", panHead1Knob);
+    group ("HEAD 2", volumeHead2Knob, panHead2Knob);
+    name ("VOL", volumeHead2Knob);
+    name ("PAN", panHead2Knob);
+    group ("HEAD 3", volumeHead3Knob, panHead3Knob);
+    name ("VOL", volumeHead3Knob);
+    name ("PAN", panHead3Knob);
+    group ("TAPE", lowCutKnob, preEmphasisKnob);
+    name ("LOW CUT", lowCutKnob);
+    name ("HI CUT", hiCutKnob);
+    name ("DROPS", dropsKnob);
+    name ("PRE-EMPH", preEmphasisKnob, 15);
+    group ("MOTOR", rateBallisticKnob, variableSpeedKnob);
+    name ("R.BAL", rateBallisticKnob);
+    name ("V.SPEED", variableSpeedKnob);
+
+    // 11. Styles.
+    const auto sectionColour = juce::Colour (sectionLabelColour).withBrightness (juce::jlimit (0.0f, 1.0f, processor.getBrightness()));
+
+    const auto style = [this] (juce::OwnedArray<WendleLabel>& list, const juce::Font& font, juce::Colour colour, bool clickable)
+    {
+        for (auto* l : list)
+        {
+            addAndMakeVisible (l);
+            l->setJustificationType (juce::Justification::centred);
+            l->setFont (font);
+            l->setColour (juce::Label::textColourId, colour);
+            l->setInterceptsMouseClicks (clickable, false);
+        }
+    };
+
+    style (controlLabels, wendle::fonts::bold (14.0f), juce::Colour (controlLabelColour), false);
+    style (sectionLabels, wendle::fonts::bold (14.0f), sectionColour, false);
+    style (reverbSwitchLabels, wendle::fonts::regular (11.5f), juce::Colour (controlLabelColour), true);
+    style (switchLabels, wendle::fonts::regular (11.5f), sectionColour, true);
+
+    // The heading of the selector is wider set: the look-and-feel would keep
+    // the height of a label's font but drop its horizontal scale.
+    auto* modeHeading = controlLabels[1];
+    modeHeading->setName ("ignoreFont");
+    modeHeading->setFont (wendle::fonts::bold (20.0f).withHorizontalScale (1.1f));
+
+    // 12.
+    updateLabelColours (true);
+}

@@ -2,8 +2,35 @@
 
 #include "editor/Tarsel2Editor.h"
 #include "effect/Tarsel2.h"
+#include "ui/WendleLookAndFeel.h"
 
 #include <ProductInfo.h>
+
+using namespace tarsel2params;
+
+namespace
+{
+constexpr juce::uint32 reverbActive = 0xFFF09B1A, reverbInactive = 0xFFACB4B8;
+constexpr juce::uint32 switchActive = 0xFF784400, switchInactive = 0xFF030303;
+constexpr int overlayDotsIntervalMs = 350;
+constexpr int lockPassDelayMs = 1000;
+} // namespace
+
+const std::array<Tarsel2PluginWindow::StateLabelGroup, 13> Tarsel2PluginWindow::stateLabelGroups { {
+    { ReverbDecay, 2, reverbActive, reverbInactive },   // "SHORT", "LONG"
+    { ReverbType, 2, reverbActive, reverbInactive },    // "DARK", "BRIGHT"
+    { Send, 2, switchActive, switchInactive },          // "OFF", "ECHO"
+    { WetOnly, 2, switchActive, switchInactive },
+    { NoiseEnvelope, 2, switchActive, switchInactive },
+    { Sync, 2, switchActive, switchInactive },
+    { TapeType, 3, switchActive, switchInactive },      // "RT", "NEW", "OLD"
+    { SoftClip, 2, switchActive, switchInactive },
+    { HQ, 2, switchActive, switchInactive },
+    { EQtoReverb, 2, switchActive, switchInactive },
+    { MonoSum, 2, switchActive, switchInactive },
+    { Stereo, 2, switchActive, switchInactive },
+    { PreAmp, 2, switchActive, switchInactive },
+} };
 
 Tarsel2PluginWindow::Tarsel2PluginWindow (Tarsel2& p, Tarsel2Editor& e)
     : presetBox (ProductInfo::productName, ProductInfo::companyName),
@@ -11,11 +38,64 @@ Tarsel2PluginWindow::Tarsel2PluginWindow (Tarsel2& p, Tarsel2Editor& e)
       processor (p), editor (e)
 {
     labelColourState.fill (-1);
+
+    loadingOverlay.setAlwaysOnTop (true);
+    presetFrame.setInterceptsMouseClicks (false, false);
+    rightFrame.setInterceptsMouseClicks (false, false);
+    notificationBadge.setInterceptsMouseClicks (false, false);
+    random.setSeedRandomly();
+
+    // The maker-wide drawing switch; without OpenGL in the build this attaches nothing.
+    settings.loadGlobal();
+    if (settings.getGlobalBool ("MV-AccelerateGUI", false))
+        acceleratedDrawing.attachTo (*this);
+
     setSize (width, height);
     setOpaque (true);
+
+    loadButtonImages();
+    buildTopBar();
+    buildMainPanel();
+
+    linksMenu.setLookAndFeel (&processor.getLookAndFeel());
+
+    startTimer (refreshTimer, processor.getGuiRefreshIntervalMs());
+
+    // Above every widget, the padlocks included (which are always on top
+    // themselves); the overlay, added last, above the other two.
+    for (juce::Component* cover : { static_cast<juce::Component*> (&aboutWindow),
+                                    static_cast<juce::Component*> (&notificationWindow),
+                                    static_cast<juce::Component*> (&loadingOverlay) })
+    {
+        cover->setAlwaysOnTop (true);
+        addChildComponent (*cover);
+        cover->setBounds (getLocalBounds());
+    }
+
+    setLookAndFeel (&processor.getLookAndFeel());
+
+    // A new set of bitmaps is announced here, on the message thread.
+    processor.getSharedData().addListener (this);
 }
 
-Tarsel2PluginWindow::~Tarsel2PluginWindow() = default;
+Tarsel2PluginWindow::~Tarsel2PluginWindow()
+{
+    processor.getSharedData().removeListener (this);
+    stopTimer (refreshTimer);
+    stopTimer (lockPassTimer);
+    loadingOverlay.stopTimer();
+
+    setLookAndFeel (nullptr);
+    linksMenu.setLookAndFeel (nullptr);
+    oversamplingBox.setLookAndFeel (nullptr);
+    presetBox.setMenuLookAndFeel (nullptr);
+
+    for (auto& head : heads)
+        head.setMenuLookAndFeel (nullptr);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    acceleratedDrawing.detach();
+}
 
 void Tarsel2PluginWindow::paintGround (juce::Graphics& g, juce::Rectangle<int> area)
 {
@@ -28,10 +108,201 @@ void Tarsel2PluginWindow::paint (juce::Graphics& g)
     paintGround (g, getLocalBounds());
 }
 
-void Tarsel2PluginWindow::timerCallback (int) {}
-void Tarsel2PluginWindow::refresh() {}
-void Tarsel2PluginWindow::updateLabelColours (bool) {}
-void Tarsel2PluginWindow::updateHeads (bool) {}
-void Tarsel2PluginWindow::storeLockedParameterNames() {}
-void Tarsel2PluginWindow::rebuildAsync() {}
-void Tarsel2PluginWindow::sharedImagesChanged() {}
+void Tarsel2PluginWindow::timerCallback (int timerId)
+{
+    if (timerId == refreshTimer)
+        refresh();
+    else if (timerId == lockPassTimer)
+        applyStoredLocks();
+}
+
+//==============================================================================
+Tarsel2PluginWindow::MeterReading Tarsel2PluginWindow::meterReading (float level) noexcept
+{
+    const auto v = static_cast<float> (static_cast<double> (level) * 2.5);
+    return { v, v >= 0.65f ? (v - 0.65f) * 1.8181816f : 0.0f };
+}
+
+void Tarsel2PluginWindow::refresh()
+{
+    const auto& params = processor.getParams();
+
+    for (auto* knob : knobs)
+        knob->updateFromParameter();
+
+    for (auto* button : buttons)
+        button->updateFromParameter();
+
+    for (auto* box : boxes)
+        box->updateFromParameter();
+
+    // The look first: setting the meter up again puts it at mid scale, which
+    // the value set below then replaces in the same tick.
+    if (params.Bypass != nullptr)
+    {
+        const bool running = params.Bypass->getValue() >= 0.5f;
+
+        if (running != runningLook)
+        {
+            runningLook = running;
+            const auto images = processor.getSharedData().getImages();
+            peakMeter.setup (nullptr, running ? images->meterImage : images->meterBypassedImage, 50, 105, 123);
+            peakMeter.repaint();
+        }
+    }
+
+    const auto reading = meterReading (processor.getMeterLevel());
+    peakMeter.setValue (reading.meter, juce::dontSendNotification);
+    peakMeter.updateValueText();
+    peakLed.setValue (reading.led, juce::dontSendNotification);
+
+    if (params.Stereo != nullptr)
+        stereoDelayKnob.setAlpha (params.Stereo->getValue() >= 0.5f ? 1.0f : 0.666f);
+
+    if (params.Sync != nullptr && params.RepeatRateGlobal != nullptr)
+    {
+        const int on = params.Sync->getValue() >= 0.5f ? 1 : 0;
+
+        if (on != syncState)
+        {
+            syncState = on;
+            repeatRateKnob.setKnobRange (0.0, 1.0, on != 0 ? 1.0 / 19.0 : 1.0 / juce::jmax (1, params.RepeatRateGlobal->getNumSteps()));
+        }
+    }
+
+    updateHeads (false);
+    updateLabelColours (false);
+
+    notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
+}
+
+void Tarsel2PluginWindow::updateHeads (bool force)
+{
+    const auto& params = processor.getParams();
+
+    if (params.RepeatRateHead1 == nullptr)
+        return;
+
+    const std::array<juce::AudioProcessorParameter*, 3> rates { params.RepeatRateHead1, params.RepeatRateHead2, params.RepeatRateHead3 };
+    const bool on = params.Sync != nullptr && params.Sync->getValue() >= 0.5f;
+
+    for (size_t i = 0; i < heads.size(); ++i)
+    {
+        auto& head = heads[i];
+        head.setValue (rates[i]->getValue());
+
+        if (on != head.syncOn || force)
+        {
+            // With sync on the head shows its division and a click chooses one.
+            head.syncOn = on;
+            head.knob.setVisible (! on);
+        }
+    }
+}
+
+int Tarsel2PluginWindow::getLabelState (const StateLabelGroup& group) const
+{
+    const auto* parameter = processor.getParams().byIndex[(size_t) group.parameterIndex];
+
+    if (parameter == nullptr)
+        return 0;
+
+    if (group.parameterIndex == TapeType && processor.getParams().TapeType != nullptr)
+        return processor.getParams().TapeType->getIndex();
+
+    return parameter->getValue() >= 0.5f ? 1 : 0;
+}
+
+void Tarsel2PluginWindow::updateLabelColours (bool force)
+{
+    if (stateLabels[0] == nullptr)
+        return;
+
+    size_t first = 0;
+
+    for (size_t g = 0; g < stateLabelGroups.size(); ++g)
+    {
+        const auto& group = stateLabelGroups[g];
+        const int state = getLabelState (group);
+
+        if (state != labelColourState[g] || force)
+        {
+            labelColourState[g] = state;
+
+            for (int i = 0; i < group.numLabels; ++i)
+                if (auto* label = stateLabels[first + (size_t) i])
+                    label->setColour (juce::Label::textColourId,
+                                      juce::Colour (i == state ? group.activeColour : group.inactiveColour));
+        }
+
+        first += (size_t) group.numLabels;
+    }
+}
+
+//==============================================================================
+void Tarsel2PluginWindow::applyStoredLocks()
+{
+    const auto names = processor.getLockedParameters();
+    const auto isListed = [&names] (juce::AudioProcessorParameter* p) { return p != nullptr && names.contains (p->getName (50)); };
+
+    for (auto* knob : knobs)
+        if (isListed (knob->getParameter()))
+            knob->setLocked (true);
+
+    for (auto* button : buttons)
+        if (isListed (button->getParameter()))
+            button->setLocked (true);
+
+    for (auto* box : boxes)
+        if (box->isLockable() && isListed (box->getParameter()))
+            box->setLocked (true);
+
+    stopTimer (lockPassTimer);
+}
+
+void Tarsel2PluginWindow::storeLockedParameterNames()
+{
+    juce::StringArray names;
+
+    for (auto* knob : knobs)
+        if (knob->locked && knob->getParameter() != nullptr)
+            names.add (knob->getParameter()->getName (50));
+
+    for (auto* button : buttons)
+        if (button->isLocked() && button->getParameter() != nullptr)
+            names.add (button->getParameter()->getName (50));
+
+    for (auto* box : boxes)
+        if (box->isLockable() && box->isLocked() && box->getParameter() != nullptr)
+            names.add (box->getParameter()->getName (50));
+
+    // The names and their joined text change together, behind the
+    // processor's guard, so a host saving on another thread sees either list.
+    processor.setLockedParameters (names);
+}
+
+//==============================================================================
+void Tarsel2PluginWindow::rebuildAsync()
+{
+    loadingOverlay.setVisible (true);
+    loadingOverlay.startTimer (overlayDotsIntervalMs);
+
+    // The cache works on its own thread and announces the new set on the
+    // message thread (sharedImagesChanged), where the panel is rebuilt. When
+    // the images already carry these values, nothing is coming.
+    if (! processor.getSharedData().setImageAdjustment (processor.getBrightness(), processor.getContrast()))
+    {
+        loadingOverlay.stopTimer();
+        loadingOverlay.setVisible (false);
+    }
+}
+
+void Tarsel2PluginWindow::sharedImagesChanged()
+{
+    buildTopBar();
+    buildMainPanel();
+    repaint();
+
+    loadingOverlay.stopTimer();
+    loadingOverlay.setVisible (false);
+}

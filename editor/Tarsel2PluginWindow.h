@@ -74,6 +74,31 @@ public:
         rebuilds the panel once they are swapped in, under the loading overlay. */
     void rebuildAsync();
 
+    /** What the meter and its lamp show for a published level: the meter
+        level x 2.5, the lamp from 0.65 of the meter on; each saturates at 1
+        in its knob. */
+    struct MeterReading
+    {
+        float meter, led;
+    };
+    static MeterReading meterReading (float level) noexcept;
+
+    /** Locks every widget whose parameter is in the processor's lock list:
+        what timer 1 does once after each build. Unlocks nothing. */
+    void applyStoredLocks();
+
+    /** The 13 parameters whose states have labels, in the order of
+        labelColourState; each one's labels are consecutive in stateLabels. */
+    struct StateLabelGroup
+    {
+        int parameterIndex; // tarsel2params::Index
+        int numLabels;
+        juce::uint32 activeColour, inactiveColour;
+    };
+    static const std::array<StateLabelGroup, 13> stateLabelGroups;
+    /** The state a group shows now: 0 below 0.5, else 1; a choice's index. */
+    int getLabelState (const StateLabelGroup&) const;
+
     //==============================================================================
     // What the widgets do (ControlHandlers.cpp)
     void sliderValueChanged (juce::Slider*) override;

@@ -4,7 +4,9 @@
 
 #include "editor/Tarsel2Editor.h"
 #include "effect/Tarsel2.h"
+#include "platform/MakerFolders.h"
 #include "tools/host/ParameterText.h"
+#include "ui/SharedData.h"
 
 #include <iostream>
 
@@ -17,6 +19,10 @@ Renders the editor of Tarsel 2 as a host would show it, without a display.
   --scale S           the editor's scale, 0.5 to 2 (default 1: 1000 x 630 pixels)
   --set "Name=text"   a parameter's value as its text (repeatable, in order); the
                       same texts the render host takes, e.g. --set "Sync=on"
+  --brightness B      the image brightness, -0.3 to 0.3 (default 0)
+  --contrast C        the image contrast, -0.3 to 0.3 (default 0)
+  --locks "A|B"       parameter names to show locked, joined by "|", as a host
+                      state stores them, e.g. --locks "Intensity|Mode"
   --help              this text
 )";
 
@@ -51,7 +57,17 @@ int main (int argc, char** argv)
 
     juce::File output;
     double scale = 1.0;
+    float brightness = 0.0f, contrast = 0.0f;
+    juce::String locks;
     juce::StringArray assignments;
+
+    const auto adjustment = [] (const juce::String& option, const juce::String& text)
+    {
+        const auto v = text.getFloatValue();
+        if (! text.containsOnly ("-+0123456789.") || text.isEmpty() || v < -0.3f || v > 0.3f)
+            fail (option + " takes a number from -0.3 to 0.3, not \"" + text + "\"");
+        return v;
+    };
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -72,6 +88,12 @@ int main (int argc, char** argv)
         }
         else if (a == "--set")
             assignments.add (value());
+        else if (a == "--brightness")
+            brightness = adjustment (a, value());
+        else if (a == "--contrast")
+            contrast = adjustment (a, value());
+        else if (a == "--locks")
+            locks = value();
         else if (a.startsWith ("--"))
             fail ("unknown option " + a + " (--help lists them)");
         else if (output == juce::File())
@@ -84,6 +106,20 @@ int main (int argc, char** argv)
         fail ("the output must be a .png file");
 
     const juce::ScopedJuceInitialiser_GUI juce;
+
+    // A folder of its own for the maker's settings and presets, so that a
+    // render never reads or writes the user's: every render starts from the
+    // defaults, whatever the user has set.
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("tarsel2-snapshot", {}, false);
+    root.createDirectory();
+    wendle::platform::setDocumentsRootForTesting (root);
+    struct RemoveRoot
+    {
+        juce::File folder;
+        ~RemoveRoot() { folder.deleteRecursively(); }
+    } removeRoot { root };
+
     Tarsel2 processor;
     processor.skipNewsCheck();
 
@@ -127,13 +163,20 @@ int main (int argc, char** argv)
     }
 
     processor.setGuiScale (scale);
+    processor.setBrightness (brightness);
+    processor.setContrast (contrast);
+    // Before the first decode this is only remembered: the editor's first
+    // look at the images applies it.
+    processor.getSharedData().setImageAdjustment (brightness, contrast);
+    processor.setLockedParametersText (locks);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
 
     if (editor == nullptr)
         fail ("the plug-in made no editor");
 
-    // The panel follows the processor on its refresh timer; let it run.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    // The panel follows the processor on its refresh timer; let it run, and
+    // past the lock pass a second after the build when locks are shown.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (locks.isEmpty() ? 300 : 1300);
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     processor.editorBeingDeleted (editor.get());
