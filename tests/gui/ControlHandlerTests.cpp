@@ -7,6 +7,7 @@
 #include "editor/Tarsel2Editor.h"
 #include "editor/Tarsel2PluginWindow.h"
 #include "effect/Tarsel2.h"
+#include "framework/WendleParameterChoice.h"
 #include "platform/DialogPort.h"
 #include "platform/ExternalOpener.h"
 #include "support/DocumentsRoot.h"
@@ -18,7 +19,9 @@
 #include <ProductInfo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 using namespace testsupport;
@@ -102,15 +105,19 @@ TEST_F (ControlHandlers, ClicksAtTheEdgeKnockOnTheCase)
     const Case cases[] {
         { 25, 315, true }, { 975, 315, true }, { 26, 315, false }, { 974, 315, false },
         { 500, 25, true }, { 500, 605, true }, { 500, 26, false }, { 500, 604, false },
-        { 0, 0, true }, { 999, 629, true }, { 500, 315, false },
+        { 0, 0, true }, { 0, 629, true }, { 999, 100, true }, { 500, 315, false },
     };
+
+    // through the window, as the system delivers them: the panel must be what a
+    // click at the edge reaches
+    DesktopWindow window (*editor);
 
     for (const auto& c : cases)
     {
         p.tolexTrigger = false;
         p.tolexPosition = 123.0;
         const int before = p.tolexSampleIndex;
-        click (panel(), { c.x, c.y });
+        window.click ({ c.x, c.y });
 
         EXPECT_EQ (p.tolexTrigger.load(), c.knocks) << c.x << ", " << c.y;
         EXPECT_EQ (p.tolexSampleIndex.load(), c.knocks ? (before + 1) % 6 : before) << c.x << ", " << c.y;
@@ -137,34 +144,92 @@ TEST_F (ControlHandlers, ClicksAtTheEdgeKnockOnTheCase)
     EXPECT_EQ (played.joinIntoString (","), "1,2,3,4,5,0,1");
     EXPECT_GT (variations.size(), 1u);
 
-    // with the sound switched off a knock changes nothing
+    // with the sound switched off a knock changes nothing, but it still ends a
+    // typed entry, a moment later
     p.tolexSound = false;
     p.tolexTrigger = false;
     p.tolexVariation = 0.25;
+    auto& knob = panel().intensityKnob;
+    knob.openTypedEntry();
+    auto* bubble = knob.getEditBubble();
+    ASSERT_NE (bubble, nullptr);
+    ASSERT_TRUE (bubble->isVisible());
+    bubble->getEditor().setText ("77", false);
+
     click (panel(), { 10, 300 });
     EXPECT_FALSE (p.tolexTrigger.load());
     EXPECT_EQ (p.tolexSampleIndex.load(), 1);
     EXPECT_EQ (p.tolexVariation.load(), 0.25);
     EXPECT_EQ (p.tolexPosition.load(), 0.0);
+
+    EXPECT_TRUE (bubble->isTimerRunning());
+    EXPECT_TRUE (pumpUntil ([bubble] { return ! bubble->isVisible(); }, 1000));
+    EXPECT_NEAR (params().Intensity->getValue(), 0.3f, 1.0e-6f) << "closing applies nothing";
 }
 
-TEST_F (ControlHandlers, ModeChoicesAndSwitchValuesReachTheHostInAGesture)
+TEST_F (ControlHandlers, ModePositionsAndSwitchLabelsSetTheirValuesInAGesture)
 {
+    DesktopWindow window (*editor);
+    const auto centreOf = [] (const juce::Component& c) { return c.getBounds().getCentre().toFloat(); };
+
+    // Neighbouring labels overlap: the point of a label nearest its centre
+    // that a click reaches.
+    const auto reachable = [this] (juce::Component& c)
+    {
+        const auto b = c.getBounds();
+
+        for (int d = 0; d < b.getWidth() / 2; ++d)
+            for (const int x : { b.getCentreX() - d, b.getCentreX() + d })
+                if (panel().getComponentAt (x, b.getCentreY()) == &c)
+                    return juce::Point<int> (x, b.getCentreY()).toFloat();
+
+        ADD_FAILURE() << "no click reaches " << c.getBounds().toString();
+        return b.getCentre().toFloat();
+    };
+
+    // the twelve positions around the selector, each from another one
     GestureRecorder mode (*params().Mode);
 
     for (int n = 0; n < 12; ++n)
     {
+        panel().selectModeChoice ((n + 6) % 12);
         mode.clear();
-        panel().selectModeChoice (n);
+        window.click (centreOf (panel().modeClickAreas[(size_t) n]));
         EXPECT_EQ (params().Mode->getIndex(), n);
         EXPECT_EQ (mode.getEvents().size(), 3u) << mode.describe();
         EXPECT_TRUE (mode.everyChangeIsInAGesture()) << mode.describe();
     }
 
+    // every label that names a switch state sets that state
+    size_t slot = 0;
+
+    for (const auto& group : Tarsel2PluginWindow::stateLabelGroups)
+    {
+        auto& parameter = *params().byIndex[(size_t) group.parameterIndex];
+        GestureRecorder recorder (parameter);
+
+        for (int k = 0; k < group.numLabels; ++k)
+        {
+            auto* label = panel().stateLabels[slot++];
+            ASSERT_NE (label, nullptr);
+            const auto where = parameter.getName (40) + " / " + label->getText();
+
+            parameter.setValueNotifyingHost (k == 0 ? 1.0f : 0.0f);
+            recorder.clear();
+            window.click (reachable (*label));
+            EXPECT_EQ (juce::roundToInt (parameter.getValue() * (float) (group.numLabels - 1)), k) << where;
+            EXPECT_EQ (recorder.getEvents().size(), 3u) << where << ": " << recorder.describe();
+            EXPECT_TRUE (recorder.everyChangeIsInAGesture()) << where << ": " << recorder.describe();
+        }
+    }
+
     // a click that sets the value the parameter has is still a gesture for the host
     params().ReverbType->setValueNotifyingHost (1.0f);
     GestureRecorder reverbType (*params().ReverbType);
-    panel().setParameterWithGesture (params().ReverbType, 1.0f);
+    auto* bright = std::find_if (panel().stateLabels.begin(), panel().stateLabels.end(),
+                                 [] (auto* l) { return l != nullptr && l->getText() == "BRIGHT"; });
+    ASSERT_NE (bright, panel().stateLabels.end());
+    window.click (reachable (**bright));
     EXPECT_EQ (reverbType.describe(), "begin 1.00 end");
 }
 
@@ -175,7 +240,7 @@ TEST_F (ControlHandlers, TheOversamplingButtonComesBackAtTheFactorLastUsed)
 
     auto pressAndPlay = [this]
     {
-        panel().toggleOversampling();
+        click (panel().squareButton, { 5, 5 });
         const auto text = params().Oversample->getCurrentValueAsText();
         processBlock (512);
         return text;
@@ -188,7 +253,8 @@ TEST_F (ControlHandlers, TheOversamplingButtonComesBackAtTheFactorLastUsed)
     EXPECT_EQ (pressAndPlay(), "OFF");
 
     // 4X chosen in the box, then switched off and on with the button
-    panel().setParameterWithGesture (params().Oversample, params().Oversample->convertTo0to1 (2.0f));
+    panel().oversamplingBox.setSelectedId (wendle::WendleBox::itemIdForIndex (2.0f), juce::sendNotificationSync);
+    ASSERT_EQ (params().Oversample->getCurrentValueAsText(), "4X");
     processBlock (512);
     EXPECT_EQ (pressAndPlay(), "OFF");
     EXPECT_EQ (processor->getOversamplingFactor(), 1);
@@ -211,8 +277,9 @@ TEST_F (ControlHandlers, APresetChosenInTheBoxSoundsFromTheNextBlock)
 
     auto& box = panel().presetBox;
     box.rebuildPresetList (false);
-    box.addChangeListener (&panel());
     ASSERT_EQ (box.getNumPresets(), 2);
+    // no refresh tick helps: the widgets must follow at once
+    panel().stopTimer (Tarsel2PluginWindow::refreshTimer);
 
     prepare (1024);
     for (int i = 0; i < 20; ++i)
@@ -225,6 +292,7 @@ TEST_F (ControlHandlers, APresetChosenInTheBoxSoundsFromTheNextBlock)
     box.menuItemChosen (1);
     ASSERT_TRUE (pumpUntil ([this] { return params().OutputVolume->getValue() == 0.0f; }));
     EXPECT_EQ (processor->getCurrentPreset(), hushed.getFullPathName());
+    EXPECT_EQ (panel().outputKnob.getValue(), 0.0);
     EXPECT_LT (processBlock (1024, 512), before * 0.01f);
 
     box.menuItemChosen (2);
@@ -235,21 +303,24 @@ TEST_F (ControlHandlers, APresetChosenInTheBoxSoundsFromTheNextBlock)
 //==============================================================================
 TEST_F (ControlHandlers, TheNewsAreListedAndTheBadgeClearedOnceSeen)
 {
-    // a fresh cache with a newer version, read as the editor opens
+    // a fresh cache with a newer version, read when the instance's check starts
     close();
     ASSERT_TRUE (newsCache().getParentDirectory().createDirectory());
     ASSERT_TRUE (newsCache().replaceWithText ("<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"update notify\"/>"));
     processor = std::make_unique<Tarsel2>();
-    open();
     auto& news = processor->getNotifications();
+    processor->startNewsCheck();
     ASSERT_TRUE (news.waitForCheckToEnd (5000));
     ASSERT_TRUE (news.hasNewNotifications());
 
+    open();
     auto& window = panel().notificationWindow;
     auto& badge = panel().notificationBadge;
-    badge.count = 1;
+    EXPECT_EQ (badge.count, 1);
+    keepImage (render (*editor), "badge");
 
-    panel().showNotifications();
+    // the bell, clicked
+    click (panel().notificationsButton, { 5, 5 });
     ASSERT_EQ (window.getNumEntries(), 1);
     const auto* entry = window.getList().getEntry (0);
     EXPECT_TRUE (entry->getText().getText().contains ("New Version Available: v.2.3.0"));
@@ -260,15 +331,30 @@ TEST_F (ControlHandlers, TheNewsAreListedAndTheBadgeClearedOnceSeen)
     EXPECT_EQ (badge.getWidth(), 11);
     EXPECT_EQ (badge.getHeight(), 16);
     EXPECT_FALSE (news.hasNewNotifications());
+    ASSERT_TRUE (pumpUntil ([&] { return window.getAlpha() >= 1.0f; }));
+    keepImage (render (*editor), "list");
+
+    // seen: the next editor shows no badge
+    close();
+    open();
+    EXPECT_EQ (panel().notificationBadge.count, 0);
+    auto& window2 = panel().notificationWindow;
+    auto& badge2 = panel().notificationBadge;
 
     // the switch turned off meanwhile: one entry says so, and nothing counts as seen
-    badge.count = 1;
+    badge2.count = 1;
+    processor->getNotifications().parseCache();
+    ASSERT_TRUE (news.hasNewNotifications());
     ASSERT_TRUE (makerSettings().replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-pn1=\"0\"/>"));
     panel().showNotifications();
-    ASSERT_EQ (window.getNumEntries(), 1);
-    EXPECT_TRUE (window.getList().getEntry (0)->getText().getText().contains ("Notifications disabled"));
-    EXPECT_FALSE (window.getList().getEntry (0)->hasLink());
-    EXPECT_EQ (badge.count, 1);
+    ASSERT_EQ (window2.getNumEntries(), 1);
+    EXPECT_TRUE (window2.getList().getEntry (0)->getText().getText().contains ("Notifications disabled"));
+    EXPECT_FALSE (window2.getList().getEntry (0)->hasLink());
+    EXPECT_TRUE (window2.isVisible());
+    EXPECT_EQ (badge2.count, 1);
+    EXPECT_TRUE (news.hasNewNotifications());
+    ASSERT_TRUE (pumpUntil ([&] { return window2.getAlpha() >= 1.0f; }));
+    keepImage (render (*editor), "switched-off");
 }
 
 TEST_F (ControlHandlers, WithoutNewsAPlaceholderIsListed)
@@ -284,6 +370,10 @@ TEST_F (ControlHandlers, WithoutNewsAPlaceholderIsListed)
     EXPECT_FALSE (entry->hasLink());
     EXPECT_EQ (entry->getIcon(), wendle::NotificationEntry::Icon::face);
     EXPECT_TRUE (opener.calls.empty());
+
+    ASSERT_TRUE (pumpUntil ([&] { return window.getAlpha() >= 1.0f; }));
+    for (const float scale : { 0.5f, 1.0f, 2.0f })
+        keepImage (render (panel(), scale), "placeholder-" + juce::String (scale));
 }
 
 TEST_F (ControlHandlers, TheLinksMenuOpensEachAddressThroughTheCheckedOpener)
@@ -349,6 +439,21 @@ TEST_F (ControlHandlers, TheOptionsMenuActsOnThisEditor)
         EXPECT_EQ (xml->getStringAttribute (optionsmenu::notificationsKey), expected);
     }
 
+    // left-handed use reaches every knob, switch and head
+    ASSERT_TRUE (invokeMenuItem (buildOptionsMenu (panel()), "Left-Handed Mouse"));
+    ASSERT_FALSE (panel().knobs.isEmpty());
+    for (auto* knob : panel().knobs)
+        EXPECT_TRUE (knob->isLeftHandedMouse()) << knob->getParameter()->getName (40);
+    for (auto& head : panel().heads)
+        EXPECT_TRUE (head.leftHanded);
+    // a right press on a switch now operates it, as a left press did
+    auto& hq = panel().hqButton;
+    ASSERT_FALSE (hq.getToggleState());
+    click (hq, { 5, 5 }, rightButton);
+    EXPECT_EQ (params().HQ->getValue(), 1.0f);
+    ASSERT_TRUE (invokeMenuItem (buildOptionsMenu (panel()), "Left-Handed Mouse"));
+    EXPECT_FALSE (panel().inputKnob.isLeftHandedMouse());
+
     ASSERT_TRUE (invokeMenuItem (buildOptionsMenu (panel()), "About"));
     EXPECT_TRUE (panel().aboutWindow.isVisible());
 
@@ -411,4 +516,154 @@ TEST_F (ControlHandlers, TheDeleteQuestionOutlivesTheEditor)
     ASSERT_TRUE (dialogs.answerOpenRequest ({ {}, true }));
     pump (20);
     EXPECT_FALSE (saved.existsAsFile());
+}
+
+//==============================================================================
+TEST_F (ControlHandlers, TheTopBarButtonsReachTheirHandlers)
+{
+    DesktopWindow window (*editor);
+    const auto at = [] (const juce::Component& c) { return c.getBounds().getCentre().toFloat(); };
+    const auto randomized = [this] { return params().Intensity->getValue() != 0.3f || params().Noise->getValue() != 0.1f; };
+
+    window.click ({ 100, 60 }); // the logo and the name
+    ASSERT_EQ (menus.requests.size(), 1u);
+    EXPECT_EQ (menus.requests.back().options.getTargetComponent(), &panel().linksButton);
+
+    window.click (at (panel().optionsButton));
+    ASSERT_EQ (menus.requests.size(), 2u);
+    EXPECT_EQ (menus.requests.back().options.getTargetComponent(), &panel().optionsButton);
+
+    window.click (at (panel().saveButton));
+    ASSERT_EQ (dialogs.requests.size(), 1u);
+    EXPECT_EQ (dialogs.requests.back().kind, Kind::saveFile);
+    dialogs.answerOpenRequest ({});
+
+    window.click (at (panel().deleteButton));
+    ASSERT_EQ (dialogs.requests.size(), 2u);
+    EXPECT_EQ (dialogs.requests.back().kind, Kind::okCancel);
+    dialogs.answerOpenRequest ({});
+
+    window.click (at (panel().notificationsButton));
+    EXPECT_TRUE (panel().notificationWindow.isVisible());
+    ASSERT_TRUE (pumpUntil ([this] { return panel().notificationWindow.getAlpha() >= 1.0f; }));
+    window.click ({ 300, 300 }); // outside the list: it closes
+    ASSERT_TRUE (pumpUntil ([this] { return ! panel().notificationWindow.isVisible(); }));
+
+    ASSERT_FALSE (randomized());
+    window.click (at (panel().randomButton));
+    EXPECT_TRUE (randomized());
+
+    // Bypass goes through the switch listener, in a gesture
+    GestureRecorder bypass (*params().Bypass);
+    window.click (at (panel().bypassButton));
+    EXPECT_EQ (bypass.describe(), "begin 0.00 end");
+}
+
+TEST_F (ControlHandlers, TheRandomizerKeepsToItsRulesThroughThePanel)
+{
+    auto& p = panel();
+    p.intensityKnob.setLocked (true);
+    p.echoVolumeKnob.setLocked (true);
+    p.syncButton.setLocked (true);
+    params().Bypass->setValueNotifyingHost (1.0f);
+    params().Oversample->setValueNotifyingHost (params().Oversample->convertTo0to1 (2.0f));
+
+    // what the host sees of every parameter
+    std::vector<std::unique_ptr<GestureRecorder>> recorders;
+    for (auto* parameter : processor->getParameters())
+        recorders.push_back (std::make_unique<GestureRecorder> (*parameter));
+
+    const juce::StringArray untouched { "Intensity", "EchoVolume", "Sync", "Bypass", "Oversample", "TapeTouch", "DropOut" };
+    std::map<juce::String, float> before;
+    for (auto* parameter : processor->getParameters())
+        before[dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID()] = parameter->getValue();
+
+    const auto isHundredth = [] (float v) { return std::abs (v * 100.0f - std::round (v * 100.0f)) < 1.0e-3f; };
+    constexpr int runs = 1000;
+    int mixFull = 0;
+    std::set<int> modes;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        p.random.setSeed (5000 + run);
+        p.randomize();
+
+        for (auto* knob : p.knobs)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (knob->getParameter());
+            const auto id = parameter->getParameterID();
+            const float v = parameter->getValue();
+            const auto where = id + " in run " + juce::String (run);
+
+            // the knob shows its new value at once (a choice's knob steps by its own interval)
+            if (dynamic_cast<wendle::WendleParameterChoice*> (parameter) == nullptr)
+                ASSERT_NEAR (knob->getValue(), (double) v, 1.0e-6) << where;
+
+            if (untouched.contains (id) || ! knob->isLockable())
+                ASSERT_EQ (v, before[id]) << where;
+            else if (id == "Mode")
+                modes.insert (params().Mode->getIndex());
+            else if (id == "Mix")
+                mixFull += v == 1.0f ? 1 : 0;
+            else if (id != "TapeType")
+                ASSERT_TRUE (isHundredth (v) && v < 1.0f) << where << ": " << v;
+        }
+
+        for (auto* parameter : processor->getParameters())
+            if (const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID(); untouched.contains (id))
+                ASSERT_EQ (parameter->getValue(), before[id]) << id << " in run " << run;
+    }
+
+    EXPECT_NEAR (mixFull / (double) runs, 0.75, 0.05);
+    EXPECT_EQ (modes.size(), 12u);
+
+    for (const auto& r : recorders)
+        EXPECT_TRUE (r->everyChangeIsInAGesture()) << r->describe().substring (0, 200);
+}
+
+TEST_F (ControlHandlers, LockMessagesLockKnobsAndSwitchesButNotTheBox)
+{
+    auto& p = panel();
+    const auto lockedCount = [&p]
+    {
+        int n = 0;
+        for (auto* k : p.knobs)
+            n += k->locked && k->isLockable() ? 1 : 0;
+        for (auto* b : p.buttons)
+            n += b->isLocked() && b->isLockable() ? 1 : 0;
+        return n;
+    };
+
+    int lockableCount = 0;
+    for (auto* k : p.knobs)
+        lockableCount += k->isLockable() ? 1 : 0;
+    for (auto* b : p.buttons)
+        lockableCount += b->isLockable() ? 1 : 0;
+    ASSERT_GT (lockableCount, 30);
+
+    // "Lock All" from the box's own lock menu
+    p.oversamplingBox.handleLockMenuResult (wendle::WendleBox::lockAllId);
+    ASSERT_TRUE (pumpUntil ([&] { return lockedCount() == lockableCount; }));
+    EXPECT_FALSE (p.oversamplingBox.isLocked());
+    EXPECT_FALSE (p.oversamplingBox.getLockIcon().isVisible());
+    EXPECT_TRUE (p.intensityKnob.getLockIcon().isVisible());
+    auto stored = processor->getLockedParameters();
+    EXPECT_TRUE (stored.contains ("Intensity"));
+    EXPECT_TRUE (stored.contains ("Sync"));
+    EXPECT_FALSE (stored.contains ("Oversample"));
+
+    // "Unlock All" from a knob's menu; Bypass stays out of it all
+    p.mixKnob.handleMenuResult (wendle::WendleKnob::unlockAllItem);
+    ASSERT_TRUE (pumpUntil ([&] { return lockedCount() == 0; }));
+    EXPECT_TRUE (p.bypassButton.isLocked());
+    EXPECT_FALSE (processor->getLockedParameters().contains ("Intensity"));
+
+    // one knob's "Lock": the list follows the widgets
+    p.noiseKnob.handleMenuResult (wendle::WendleKnob::lockItem);
+    ASSERT_TRUE (pumpUntil ([&] { return processor->getLockedParameters().contains ("Noise"); }));
+    EXPECT_EQ (lockedCount(), 1);
+
+    // other messages change nothing
+    p.actionListenerCallback ("LockRandomAll");
+    EXPECT_EQ (lockedCount(), 1);
 }
