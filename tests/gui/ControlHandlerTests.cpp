@@ -23,6 +23,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace testsupport;
 using Kind = wendle::DialogPort::Request::Kind;
@@ -165,6 +166,39 @@ TEST_F (ControlHandlers, ClicksAtTheEdgeKnockOnTheCase)
     EXPECT_TRUE (bubble->isTimerRunning());
     EXPECT_TRUE (pumpUntil ([bubble] { return ! bubble->isVisible(); }, 1000));
     EXPECT_NEAR (params().Intensity->getValue(), 0.3f, 1.0e-6f) << "closing applies nothing";
+}
+
+TEST_F (ControlHandlers, AKnockIsHeardFromTheNextBlock)
+{
+    // no noise bed and no input: only the knock can sound
+    params().Noise->setValueNotifyingHost (0.0f);
+    prepare();
+
+    const auto silentBlock = [this]
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (block, midi);
+        return block.getMagnitude (0, 512);
+    };
+
+    const auto loudestOf = [&] (int blocks)
+    {
+        float loudest = 0.0f;
+        for (int i = 0; i < blocks; ++i)
+            loudest = std::max (loudest, silentBlock());
+        return loudest;
+    };
+
+    // what the tape makes of nothing, then the same time after a knock
+    loudestOf (40);
+    const float bed = loudestOf (8);
+    click (panel(), { 10, 300 });
+    const float knock = loudestOf (8);
+
+    EXPECT_GT (knock, 0.05f) << "bed " << bed;
+    EXPECT_GT (knock, 10.0f * bed) << "bed " << bed;
 }
 
 TEST_F (ControlHandlers, ModePositionsAndSwitchLabelsSetTheirValuesInAGesture)
@@ -666,4 +700,62 @@ TEST_F (ControlHandlers, LockMessagesLockKnobsAndSwitchesButNotTheBox)
     // other messages change nothing
     p.actionListenerCallback ("LockRandomAll");
     EXPECT_EQ (lockedCount(), 1);
+}
+
+//==============================================================================
+TEST (ControlHandlerThreads, TheButtonAndTheKnockMeetTheAudioThreadThroughAtomics)
+{
+    // The square button reads the choice the audio thread applied and the
+    // choice it left; a knock hands the audio thread a sound to play. Both
+    // while blocks run on another thread (ThreadSanitizer reads this test).
+    ScopedDocumentsRoot root;
+    Tarsel2 processor;
+    std::unique_ptr<Tarsel2Editor> editor (dynamic_cast<Tarsel2Editor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    auto& panel = *editor->getWindow();
+    panel.stopTimer (Tarsel2PluginWindow::refreshTimer);
+    processor.prepareToPlay (48000.0, 64);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+
+        while (running.load())
+        {
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            blocks.fetch_add (1, std::memory_order_release);
+        }
+    });
+
+    const auto waitForBlocks = [&] (int n)
+    {
+        const int seen = blocks.load (std::memory_order_acquire);
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        while (blocks.load (std::memory_order_acquire) < seen + n && juce::Time::getMillisecondCounter() < end)
+            std::this_thread::yield();
+    };
+
+    // off, 8X, off, 8X ...: each press sees what the blocks made of the last
+    juce::StringArray choices;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        panel.toggleOversampling();
+        click (panel, { 10.0f, 300.0f });
+        choices.addIfNotAlreadyThere (processor.getParams().Oversample->getCurrentValueAsText());
+        waitForBlocks (2);
+        EXPECT_EQ (processor.getOversamplingIndex(), processor.getParams().Oversample->getIndex()) << "press " << i;
+    }
+
+    running.store (false);
+    audio.join();
+
+    EXPECT_EQ (choices.joinIntoString (" "), "8X OFF");
+    EXPECT_EQ (processor.getPreviousOversamplingIndex(), 3);
+    processor.editorBeingDeleted (editor.get());
 }
