@@ -584,6 +584,7 @@ TEST_F (ControlHandlers, TheTopBarButtonsReachTheirHandlers)
     ASSERT_TRUE (pumpUntil ([this] { return ! panel().notificationWindow.isVisible(); }));
 
     ASSERT_FALSE (randomized());
+    panel().random.setSeed (1);
     window.click (at (panel().randomButton));
     EXPECT_TRUE (randomized());
 
