@@ -45,7 +45,12 @@ public:
     std::unique_ptr<Tarsel2Editor> editor;
 
     void SetUp() override { open(); }
-    void TearDown() override { close(); }
+    void TearDown() override
+    {
+        close();
+        // The recorded menus hold the processor's look-and-feel, which goes with it.
+        menus.requests.clear();
+    }
 
     void open()
     {
