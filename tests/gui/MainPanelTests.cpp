@@ -266,7 +266,7 @@ TEST_F (MainPanel, EveryComponentStandsWhereTheLayoutPutsIt)
         { "separator 7", &w.separators[6], { 732, 433, 3, 71 } },
         { "separator 8", &w.separators[7], { 490, 506, 2, 84 } },
         { "separator 9", &w.separators[8], { 790, 506, 2, 84 } },
-        { "arrow 1", &w.arrows[0], { 357, 439, 21, 10 } },
+        { "arrow 1", &w.arrows[0], { 359, 439, 21, 10 } }, // in the middle of the gap between "EQ" and "REVERB"
         { "arrow 2", &w.arrows[1], { 615, 439, 43, 10 } },
         { "mode area 0", &w.modeClickAreas[0], { 332, 284, 20, 20 } },
         { "mode area 1", &w.modeClickAreas[1], { 309, 261, 20, 20 } },
