@@ -461,6 +461,17 @@ TEST_F (MainPanel, ControlsAreConfiguredAsTheirKindsNeed)
     for (auto& head : w.heads)
         EXPECT_FALSE (head.knob.isVisible()) << "Sync on: the heads show their divisions";
 
+    // What the top bar's controls say when the mouse rests on them.
+    const std::pair<juce::SettableTooltipClient*, const char*> tooltips[] {
+        { &w.previousButton, "Prev Preset" }, { &w.nextButton, "Next Preset" },
+        { &w.presetBox, "Preset Box" }, { &w.saveButton, "Save Preset" },
+        { &w.deleteButton, "Delete Preset" }, { &w.randomButton, "Randomizer" },
+        { &w.notificationsButton, "Notifications" }, { &w.optionsButton, "Options" },
+        { &w.bypassButton, "Bypass" },
+    };
+    for (const auto& [client, text] : tooltips)
+        EXPECT_EQ (client->getTooltip(), juce::String (text));
+
     // A build with Sync off: the rate's own steps.
     close();
     set (params().Sync, 0.0f);
