@@ -437,22 +437,21 @@ TEST_P (FormatEditor, OpensAndClosesTwentyTimesLeavingNothingRunning)
         {
             HostWindow host (*editor);
             ASSERT_TRUE (pumpUntil ([&] { return pluginWindow (host) != 0; }));
-            // A VST 2.4 editor sends the host its size once more on its first
-            // idle calls; a host size given before then is undone.
-            pump (150);
+            // A VST 2.4 editor lays its window out once more on its first idle
+            // calls (about every 20 ms): a host size given before then is undone.
+            if (GetParam() == Format::vst2)
+                pump (300);
 
-            {
-                const double scale = round % 2 == 0 ? 0.75 : 1.5;
-                hostResize (host, sizeForScale (scale));
-                ASSERT_EQ (settledSize (host), sizeForScale (scale));
-                const auto before = settingsWritten();
-                editor.reset();
-                EXPECT_NE (settingsWritten(), before) << "the pending save was lost";
-                EXPECT_DOUBLE_EQ (savedScale(), scale);
-            }
+            // closed by the host with its frame still up, the save still pending
+            const double scale = round % 2 == 0 ? 0.75 : 1.5;
+            hostResize (host, sizeForScale (scale));
+            ASSERT_EQ (settledSize (host), sizeForScale (scale));
+            const auto before = settingsWritten();
+            editor.reset();
+            EXPECT_NE (settingsWritten(), before) << "the pending save was lost";
+            EXPECT_DOUBLE_EQ (savedScale(), scale);
         }
 
-        editor.reset();
         pump (20);
 
         if (round == 0)
