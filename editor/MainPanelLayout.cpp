@@ -397,7 +397,9 @@ void Tarsel2PluginWindow::buildMainPanel()
     offOn (hqButton, HQ);
     section ("EQ      REVERB", around (eqToReverbButton.getBounds(), -21, -17, 40, 16));
     const auto eqLabel = sectionLabels.getLast()->getBounds();
-    arrows[0].setBounds (eqLabel.getX() + 26, eqLabel.getY() + 4, 21, 10);
+    // Two pixels right of where the older face put it: in Open Sans Bold the
+    // "Q" ends where the arrow would start, so it sits in the middle of the gap.
+    arrows[0].setBounds (eqLabel.getX() + 28, eqLabel.getY() + 4, 21, 10);
     offOn (eqToReverbButton, EQtoReverb);
     sectionOver ("MONO SUM", monoSumButton);
     offOn (monoSumButton, MonoSum);

@@ -122,6 +122,7 @@ void Tarsel2PluginWindow::buildTopBar()
     presetBox.setBounds (nextButton.getRight(), 47, 202, 25);
     presetBox.setMenuLookAndFeel (&processor.getLookAndFeel());
     presetBox.addChangeListener (this);
+    presetBox.setTooltip ("Preset Box");
     presetBox.selectPreset (processor.getCurrentPreset(), false, true);
 
     action (saveButton, saveGrey, saveLight, presetBox.getRight() + 1, 47, "Save Preset", [this] { savePresetDialog(); });

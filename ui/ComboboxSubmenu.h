@@ -38,6 +38,7 @@ juce::String presetItemName (const juce::String& path);
     Message thread.
 */
 class ComboboxSubmenu : public juce::Component,
+                        public juce::SettableTooltipClient,
                         public juce::ChangeBroadcaster,
                         private juce::Timer
 {

@@ -1018,12 +1018,46 @@ bool ClapWrapper::guiGetResizeHints (clap_gui_resize_hints_t& hints) const
 
     if (auto* constrainer = editor->getConstrainer(); constrainer != nullptr && constrainer->getFixedAspectRatio() > 0.0)
     {
+        const auto ratio = aspectAsFraction (constrainer->getFixedAspectRatio());
         hints.preserve_aspect_ratio = true;
-        hints.aspect_ratio_width = static_cast<uint32_t> (std::round (constrainer->getFixedAspectRatio() * 1000.0));
-        hints.aspect_ratio_height = 1000;
+        hints.aspect_ratio_width = ratio.first;
+        hints.aspect_ratio_height = ratio.second;
     }
 
     return true;
+}
+
+std::pair<uint32_t, uint32_t> ClapWrapper::aspectAsFraction (double ratio) noexcept
+{
+    // The editor keeps its aspect as a double (1000 / 630); the host gets the
+    // fraction it stands for (100 : 63), so that a height the host works out
+    // from a width is the editor's own. Continued fractions, to the first one
+    // that matches the double, with terms small enough for any host's sums.
+    constexpr uint32_t largest = 10000;
+    uint64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    double x = ratio;
+
+    for (int i = 0; i < 32; ++i)
+    {
+        const double a = std::floor (x);
+        const uint64_t p2 = static_cast<uint64_t> (a) * p1 + p0;
+        const uint64_t q2 = static_cast<uint64_t> (a) * q1 + q0;
+
+        if (p2 > largest || q2 > largest)
+            break;
+
+        p0 = p1; q0 = q1; p1 = p2; q1 = q2;
+
+        if (std::abs (static_cast<double> (p1) / static_cast<double> (q1) - ratio) <= ratio * 1.0e-12 || x - a < 1.0e-12)
+            break;
+
+        x = 1.0 / (x - a);
+    }
+
+    if (q1 == 0 || p1 == 0)
+        return { static_cast<uint32_t> (std::round (ratio * 1000.0)), 1000u };
+
+    return { static_cast<uint32_t> (p1), static_cast<uint32_t> (q1) };
 }
 
 bool ClapWrapper::guiAdjustSize (uint32_t& width, uint32_t& height) const
@@ -1031,15 +1065,34 @@ bool ClapWrapper::guiAdjustSize (uint32_t& width, uint32_t& height) const
     if (editor == nullptr || ! editor->isResizable())
         return false;
 
-    const int maxSide = 16384;
-    juce::Rectangle<int> bounds (static_cast<int> (juce::jmin<uint32_t> (width, maxSide)),
-                                 static_cast<int> (juce::jmin<uint32_t> (height, maxSide)));
+    // Host sizes are unsigned and may be anything; 16384 is beyond any screen.
+    constexpr uint64_t maxSide = 16384;
+    uint64_t w = juce::jmin<uint64_t> (width, maxSide), h = juce::jmin<uint64_t> (height, maxSide);
 
     if (auto* constrainer = editor->getConstrainer())
-        constrainer->checkBounds (bounds, editor->getBounds(), { 0, 0, maxSide, maxSide }, false, false, true, true);
+    {
+        const auto limit = [] (uint64_t v, int lowest, int highest)
+        { return juce::jlimit<uint64_t> (static_cast<uint64_t> (juce::jmax (1, lowest)), static_cast<uint64_t> (juce::jmax (1, highest)), v); };
 
-    width = static_cast<uint32_t> (juce::jmax (1, bounds.getWidth()));
-    height = static_cast<uint32_t> (juce::jmax (1, bounds.getHeight()));
+        w = limit (w, constrainer->getMinimumWidth(), constrainer->getMaximumWidth());
+        h = limit (h, constrainer->getMinimumHeight(), constrainer->getMaximumHeight());
+
+        // At a fixed aspect: the largest size at it that fits in the size asked
+        // for (as JUCE's VST3 wrapper answers), within the limits. The height
+        // follows from the width as the editor's own size rule has it (rounded
+        // down), so the size told here is the one the editor takes and keeps.
+        if (constrainer->getFixedAspectRatio() > 0.0)
+        {
+            const auto [p, q] = aspectAsFraction (constrainer->getFixedAspectRatio());
+            // the widest width whose height (rounded down) is at most h
+            w = juce::jmin (w, ((h + 1) * p - 1) / q);
+            w = limit (w, constrainer->getMinimumWidth(), constrainer->getMaximumWidth());
+            h = limit (w * q / p, constrainer->getMinimumHeight(), constrainer->getMaximumHeight());
+        }
+    }
+
+    width = static_cast<uint32_t> (juce::jmax<uint64_t> (1, w));
+    height = static_cast<uint32_t> (juce::jmax<uint64_t> (1, h));
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 /** One CLAP plug-in instance: the clap_plugin_t that the host drives, around the
@@ -88,6 +89,8 @@ private:
     bool guiCanResize() const;
     bool guiGetResizeHints (clap_gui_resize_hints_t&) const;
     bool guiAdjustSize (uint32_t& width, uint32_t& height) const;
+    /** A fixed aspect ratio as the smallest fraction that gives the same double. */
+    static std::pair<uint32_t, uint32_t> aspectAsFraction (double ratio) noexcept;
     bool guiSetSize (uint32_t width, uint32_t height);
     bool guiSetParent (const clap_window_t*);
     bool guiShow (bool visible);

@@ -266,7 +266,7 @@ TEST_F (MainPanel, EveryComponentStandsWhereTheLayoutPutsIt)
         { "separator 7", &w.separators[6], { 732, 433, 3, 71 } },
         { "separator 8", &w.separators[7], { 490, 506, 2, 84 } },
         { "separator 9", &w.separators[8], { 790, 506, 2, 84 } },
-        { "arrow 1", &w.arrows[0], { 357, 439, 21, 10 } },
+        { "arrow 1", &w.arrows[0], { 359, 439, 21, 10 } }, // in the middle of the gap between "EQ" and "REVERB"
         { "arrow 2", &w.arrows[1], { 615, 439, 43, 10 } },
         { "mode area 0", &w.modeClickAreas[0], { 332, 284, 20, 20 } },
         { "mode area 1", &w.modeClickAreas[1], { 309, 261, 20, 20 } },
@@ -460,6 +460,17 @@ TEST_F (MainPanel, ControlsAreConfiguredAsTheirKindsNeed)
 
     for (auto& head : w.heads)
         EXPECT_FALSE (head.knob.isVisible()) << "Sync on: the heads show their divisions";
+
+    // What the top bar's controls say when the mouse rests on them.
+    const std::pair<juce::SettableTooltipClient*, const char*> tooltips[] {
+        { &w.previousButton, "Prev Preset" }, { &w.nextButton, "Next Preset" },
+        { &w.presetBox, "Preset Box" }, { &w.saveButton, "Save Preset" },
+        { &w.deleteButton, "Delete Preset" }, { &w.randomButton, "Randomizer" },
+        { &w.notificationsButton, "Notifications" }, { &w.optionsButton, "Options" },
+        { &w.bypassButton, "Bypass" },
+    };
+    for (const auto& [client, text] : tooltips)
+        EXPECT_EQ (client->getTooltip(), juce::String (text));
 
     // A build with Sync off: the rate's own steps.
     close();

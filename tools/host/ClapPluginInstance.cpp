@@ -134,30 +134,49 @@ public:
         owner.gui->get_size (&owner.getClapPlugin(), &w, &h);
         setSize (static_cast<int> (juce::jmax (1u, w)), static_cast<int> (juce::jmax (1u, h)));
         setResizable (owner.gui->can_resize (&owner.getClapPlugin()), false);
-        addAndMakeVisible (embed);
+        addAndMakeVisible (*embed);
     }
 
     ~Editor() override
     {
         // As JUCE's own hosted editors do: the instance forgets its editor first.
         owner.editorBeingDeleted (this);
+
+        // JUCE's XEmbedComponent answers a ConfigureNotify of its client with a
+        // message that holds its raw this: one queued as the editor closes (the
+        // plug-in's window resized just before) would run on a deleted
+        // component. So the client goes first, as JUCE's VST3 host window lets
+        // it go (no new messages then), and the component is deleted by a
+        // message of its own, after those queued before it.
+        embed->removeClient();
         owner.gui->destroy (&owner.getClapPlugin());
         owner.editor = nullptr;
+
+        removeChildComponent (embed.get());
+        juce::MessageManager::callAsync ([e = std::shared_ptr<juce::XEmbedComponent> (std::move (embed))] {});
     }
 
     void resized() override
     {
-        embed.setBounds (getLocalBounds());
-
-        if (attached && ! pluginResizing)
+        // A size that this host's window takes (a user's drag, a program's call)
+        // is offered to the plug-in as CLAP has it: adjusted by the plug-in
+        // first, then set; the window takes the adjusted size too, so that the
+        // frame and the plug-in's window always agree.
+        if (attached && ! pluginResizing && ! adjusting)
         {
             auto w = static_cast<uint32_t> (getWidth()), h = static_cast<uint32_t> (getHeight());
 
-            if (owner.gui->adjust_size (&owner.getClapPlugin(), &w, &h))
-                owner.gui->set_size (&owner.getClapPlugin(), w, h);
+            if (owner.gui->adjust_size (&owner.getClapPlugin(), &w, &h)
+                && owner.gui->set_size (&owner.getClapPlugin(), w, h)
+                && (static_cast<int> (w) != getWidth() || static_cast<int> (h) != getHeight()))
+            {
+                const juce::ScopedValueSetter<bool> settingAdjusted (adjusting, true);
+                setSize (static_cast<int> (w), static_cast<int> (h));
+            }
         }
 
-        embed.updateEmbeddedBounds();
+        embed->setBounds (getLocalBounds());
+        embed->updateEmbeddedBounds();
     }
 
     void visibilityChanged() override     { attachIfShowing(); }
@@ -178,8 +197,8 @@ private:
         if (attached || ! isShowing() || getPeer() == nullptr)
             return;
 
-        embed.setBounds (getLocalBounds());
-        const auto windowId = embed.getHostWindowID();
+        embed->setBounds (getLocalBounds());
+        const auto windowId = embed->getHostWindowID();
 
         if (windowId == 0)
             return;
@@ -194,9 +213,10 @@ private:
     }
 
     ClapPluginInstance& owner;
-    juce::XEmbedComponent embed { true, false };
+    std::unique_ptr<juce::XEmbedComponent> embed = std::make_unique<juce::XEmbedComponent> (true, false);
     bool attached = false;
     bool pluginResizing = false;
+    bool adjusting = false;
 };
 
 //==============================================================================
