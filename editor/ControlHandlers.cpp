@@ -59,7 +59,7 @@ constexpr juce::uint32 linkIconColour = 0xFF202020;
 
 /** The entry shown when the service has announced nothing. */
 constexpr const char* noNewsTitle = "No news today";
-constexpr const char* noNewsMessage = "You are up to date: new versions will appear here";
+constexpr const char* noNewsMessage = "Nothing new for now: new versions will be listed here.";
 /** The entry shown while the maker-wide switch keeps the news off. */
 constexpr const char* newsOffTitle = "Notifications disabled";
 constexpr const char* newsOffMessage = "Turn them on in the Options menu to hear of new releases.";
