@@ -771,15 +771,17 @@ TEST (ControlHandlerThreads, TheButtonAndTheKnockMeetTheAudioThreadThroughAtomic
         {
             buffer.clear();
             processor.processBlock (buffer, midi);
-            blocks.fetch_add (1, std::memory_order_release);
+            blocks.fetch_add (1, std::memory_order_relaxed);
         }
     });
 
+    // Relaxed on purpose: the count must not order the audio thread's writes
+    // before the editor's reads, or it would hide a race from the sanitizer.
     const auto waitForBlocks = [&] (int n)
     {
-        const int seen = blocks.load (std::memory_order_acquire);
+        const int seen = blocks.load (std::memory_order_relaxed);
         const auto end = juce::Time::getMillisecondCounter() + 5000;
-        while (blocks.load (std::memory_order_acquire) < seen + n && juce::Time::getMillisecondCounter() < end)
+        while (blocks.load (std::memory_order_relaxed) < seen + n && juce::Time::getMillisecondCounter() < end)
             std::this_thread::yield();
     };
 
