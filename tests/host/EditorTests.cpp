@@ -8,6 +8,8 @@
 #include "support/Plugins.h"
 #include "tools/host/ClapPluginInstance.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 // The client's resource mask (which windows are whose) is in the display's full record.
 #include <X11/Xlibint.h>
 #include <X11/Xutil.h>
@@ -50,6 +52,37 @@ bool pumpUntil (Condition condition, int timeoutMs = 3000)
 
     return true;
 }
+
+void letEmbeddedClientsGo (juce::Component& component)
+{
+    if (auto* embed = dynamic_cast<juce::XEmbedComponent*> (&component))
+        embed->removeClient();
+
+    for (auto* child : component.getChildren())
+        letEmbeddedClientsGo (*child);
+}
+
+/** Closes a hosted editor as a careful host does. JUCE's host windows embed the
+    plug-in's window in an XEmbedComponent, which answers a ConfigureNotify of
+    its client with a message that holds its raw this: one queued just before
+    the editor is deleted (the plug-in resized its window) would run on a
+    deleted component. So the embedded clients go first (no new messages then),
+    and the editor is deleted by a message of its own, after those queued
+    before it; this waits until it is gone. */
+struct HostedEditorCloser
+{
+    void operator() (juce::AudioProcessorEditor* editor) const
+    {
+        letEmbeddedClientsGo (*editor);
+        bool gone = false;
+        juce::MessageManager::callAsync ([editor, &gone] { delete editor; gone = true; });
+
+        while (! gone)
+            pump (1);
+    }
+};
+
+using HostedEditor = std::unique_ptr<juce::AudioProcessorEditor, HostedEditorCloser>;
 
 /** The editor's size rule: (trunc (scale x 1000), trunc (scale x 630)). */
 juce::Point<int> sizeForScale (double scale)
@@ -297,7 +330,7 @@ TEST_P (FormatEditor, OpensAtTheStoredScaleAndTakesTheHostsSizesAtItsAspect)
     auto hosted = testsupport::load (GetParam());
     ASSERT_NE (hosted, nullptr);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted->instance().createEditorIfNeeded());
+    HostedEditor editor (hosted->instance().createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
 
     {
@@ -383,7 +416,7 @@ TEST_P (FormatEditor, TheHostFollowsTheEditorsOwnSizeChange)
     auto hosted = testsupport::load (GetParam());
     ASSERT_NE (hosted, nullptr);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted->instance().createEditorIfNeeded());
+    HostedEditor editor (hosted->instance().createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     HostWindow host (*editor);
     pump (300);
@@ -431,7 +464,7 @@ TEST_P (FormatEditor, OpensAndClosesTwentyTimesLeavingNothingRunning)
     for (int round = 0; round < 20; ++round)
     {
         SCOPED_TRACE (testing::Message() << "round " << round);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (hosted->instance().createEditorIfNeeded());
+        HostedEditor editor (hosted->instance().createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
 
         {
@@ -489,7 +522,7 @@ TEST (ClapEditor, TellsTheHostItsResizeRulesAndAdjustsSizesAsItWillTakeThem)
     const auto* plugin = &clap.getClapPlugin();
     ASSERT_NE (gui, nullptr);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (clap.createEditorIfNeeded());
+    HostedEditor editor (clap.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
 
     EXPECT_TRUE (gui->can_resize (plugin));
