@@ -129,6 +129,12 @@ public:
         up, summed. What the host is told (from the message thread). */
     int getChainLatency() const noexcept { return chainLatency.load (std::memory_order_acquire); }
 
+    /** The Oversample choice the chain runs with (0 "OFF" to 4 "16X"; -1 before the
+        first update) and the one it ran with before it last left a factor (3, "8X",
+        until then): what the editor's oversampling button switches between. Any thread. */
+    int getOversamplingIndex() const noexcept         { return oversamplingIndexPublished.load (std::memory_order_acquire); }
+    int getPreviousOversamplingIndex() const noexcept { return previousOversamplingIndexPublished.load (std::memory_order_acquire); }
+
     int getOversamplingFactor() const noexcept { return oversamplingFactor; }
     bool isPreAmpOversampled() const noexcept  { return preAmpOversampled; }
     bool isEchoOversampled() const noexcept    { return echoOversampled; }
@@ -164,6 +170,17 @@ public:
     std::atomic<bool> clearReset { false };
     // Read by the editor and the settings code only.
     std::atomic<bool> tolexSound { true };
+
+    /** Asks the audio thread to play one-shot sound index from the position (in
+        samples of the sound) with the speed variation: the trigger is stored after
+        the three values, so the block that takes it plays them. Message thread. */
+    void triggerOneShot (int index, double position, double variation) noexcept
+    {
+        tolexSampleIndex.store (index, std::memory_order_relaxed);
+        tolexPosition.store (position, std::memory_order_relaxed);
+        tolexVariation.store (variation, std::memory_order_relaxed);
+        tolexTrigger.store (true, std::memory_order_release);
+    }
 
     static constexpr int numOneShotSounds = 6;
 
@@ -290,6 +307,10 @@ private:
     int oversamplingFactor = 1;
     int oversamplingIndex = -1; // -1 makes the first update apply
     int previousOversamplingIndex = 3;
+    // Copies of the two for the editor: stored by updateOversampling (the audio
+    // thread, or preparation), read on the message thread.
+    std::atomic<int> oversamplingIndexPublished { -1 };
+    std::atomic<int> previousOversamplingIndexPublished { 3 };
     bool preAmpOversampled = false;
     bool echoOversampled = false;
     using FractionalDelay = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran>;

@@ -19,6 +19,8 @@ void Tarsel2::updateOversampling (int choiceIndex, bool force)
             previousOversamplingIndex = oversamplingIndex;
 
         oversamplingIndex = juce::jlimit (0, 4, choiceIndex);
+        previousOversamplingIndexPublished.store (previousOversamplingIndex, std::memory_order_release);
+        oversamplingIndexPublished.store (oversamplingIndex, std::memory_order_release);
 
         const bool wasPreAmpOversampled = preAmpOversampled;
         const bool wasEchoOversampled = echoOversampled;
