@@ -174,6 +174,16 @@ void Tarsel2PluginWindow::refresh()
     updateLabelColours (false);
 
     notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
+
+    // The news check starts when the first editor opens, so its answer usually
+    // comes while the panel is up: the badge follows the flag, not only the build.
+    const int newsCount = processor.getNotifications().hasNewNotifications() ? 1 : 0;
+
+    if (newsCount != notificationBadge.count)
+    {
+        notificationBadge.count = newsCount;
+        notificationBadge.repaint();
+    }
 }
 
 void Tarsel2PluginWindow::updateHeads (bool force)

@@ -414,10 +414,13 @@ TEST_F (ControlHandlers, TheNewsAreListedAndTheBadgeClearedOnceSeen)
     auto& window2 = panel().notificationWindow;
     auto& badge2 = panel().notificationBadge;
 
-    // the switch turned off meanwhile: one entry says so, and nothing counts as seen
-    badge2.count = 1;
+    // news that arrive while the editor is open are marked by the next tick
     processor->getNotifications().parseCache();
     ASSERT_TRUE (news.hasNewNotifications());
+    panel().refresh();
+    EXPECT_EQ (badge2.count, 1);
+
+    // the switch turned off meanwhile: one entry says so, and nothing counts as seen
     ASSERT_TRUE (makerSettings().replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-pn1=\"0\"/>"));
     panel().showNotifications();
     ASSERT_EQ (window2.getNumEntries(), 1);
