@@ -1,5 +1,7 @@
 #include "ui/SmallWidgets.h"
 
+#include <cmath>
+
 #include "ui/WendleFonts.h"
 
 WendleLabel::WendleLabel (const juce::String& name, const juce::String& labelText)
@@ -8,6 +10,24 @@ WendleLabel::WendleLabel (const juce::String& name, const juce::String& labelTex
 }
 
 WendleLabel::~WendleLabel() = default;
+
+juce::Rectangle<int> WendleLabel::getClickableArea() const
+{
+    const auto space = getBorderSize().subtractedFrom (getLocalBounds());
+    const auto textWidth = juce::roundToInt (std::ceil (getFont().getStringWidthFloat (getText()))) + 2 * clickMargin;
+    const auto text = juce::Rectangle<int> (juce::jmin (textWidth, getWidth()), getHeight());
+
+    return getJustificationType().appliedToRectangle (text, space.withY (0).withHeight (getHeight()))
+        .getIntersection (getLocalBounds());
+}
+
+bool WendleLabel::hitTest (int x, int y)
+{
+    if (! onClick)
+        return juce::Label::hitTest (x, y);
+
+    return getClickableArea().contains (x, y);
+}
 
 void WendleLabel::mouseEnter (const juce::MouseEvent&)
 {

@@ -5,8 +5,10 @@
 #include <functional>
 
 /** A label that can act as a link: with onClick set it shows the pointing
-    hand and a press calls it; without, it is a plain label that ignores
-    clicks. Message thread. */
+    hand and a press calls it, and only its text (with a small margin) takes
+    the click, so that neighbouring labels whose boxes overlap each answer for
+    their own word; without, it is a plain label that ignores clicks.
+    Message thread. */
 struct WendleLabel : public juce::Label
 {
     WendleLabel (const juce::String& componentName = {}, const juce::String& labelText = {});
@@ -14,6 +16,11 @@ struct WendleLabel : public juce::Label
 
     std::function<void()> onClick;
 
+    /** Where a click reaches a link label: its text as drawn, widened by clickMargin. */
+    juce::Rectangle<int> getClickableArea() const;
+    static constexpr int clickMargin = 3;
+
+    bool hitTest (int x, int y) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
 

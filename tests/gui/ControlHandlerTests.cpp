@@ -245,19 +245,16 @@ TEST_F (ControlHandlers, ModePositionsAndSwitchLabelsSetTheirValuesInAGesture)
     DesktopWindow window (*editor);
     const auto centreOf = [] (const juce::Component& c) { return c.getBounds().getCentre().toFloat(); };
 
-    // Neighbouring labels overlap: the point of a label nearest its centre
-    // that a click reaches.
-    const auto reachable = [this] (juce::Component& c)
+    // Neighbouring labels' boxes overlap (the words sit centred in boxes wider
+    // than they are): every part of each word must reach its own label.
+    const auto wordCentre = [this] (WendleLabel& label)
     {
-        const auto b = c.getBounds();
+        const auto word = label.getClickableArea() + label.getPosition();
 
-        for (int d = 0; d < b.getWidth() / 2; ++d)
-            for (const int x : { b.getCentreX() - d, b.getCentreX() + d })
-                if (panel().getComponentAt (x, b.getCentreY()) == &c)
-                    return juce::Point<int> (x, b.getCentreY()).toFloat();
+        for (const auto x : { word.getX(), word.getCentreX(), word.getRight() - 1 })
+            EXPECT_EQ (panel().getComponentAt (x, word.getCentreY()), &label) << label.getText() << " at x " << x;
 
-        ADD_FAILURE() << "no click reaches " << c.getBounds().toString();
-        return b.getCentre().toFloat();
+        return word.getCentre().toFloat();
     };
 
     // the twelve positions around the selector, each from another one
@@ -289,7 +286,7 @@ TEST_F (ControlHandlers, ModePositionsAndSwitchLabelsSetTheirValuesInAGesture)
 
             parameter.setValueNotifyingHost (k == 0 ? 1.0f : 0.0f);
             recorder.clear();
-            window.click (reachable (*label));
+            window.click (wordCentre (*label));
             EXPECT_EQ (juce::roundToInt (parameter.getValue() * (float) (group.numLabels - 1)), k) << where;
             EXPECT_EQ (recorder.getEvents().size(), 3u) << where << ": " << recorder.describe();
             EXPECT_TRUE (recorder.everyChangeIsInAGesture()) << where << ": " << recorder.describe();
@@ -302,7 +299,7 @@ TEST_F (ControlHandlers, ModePositionsAndSwitchLabelsSetTheirValuesInAGesture)
     auto* bright = std::find_if (panel().stateLabels.begin(), panel().stateLabels.end(),
                                  [] (auto* l) { return l != nullptr && l->getText() == "BRIGHT"; });
     ASSERT_NE (bright, panel().stateLabels.end());
-    window.click (reachable (**bright));
+    window.click (wordCentre (**bright));
     EXPECT_EQ (reverbType.describe(), "begin 1.00 end");
 }
 
