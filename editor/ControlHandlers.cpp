@@ -121,14 +121,7 @@ void Tarsel2PluginWindow::changeListenerCallback (juce::ChangeBroadcaster* sourc
 
     // At once rather than at the next refresh tick: a refused file leaves the
     // values as they were, and the widgets show them all the same.
-    for (auto* knob : knobs)
-        knob->updateFromParameter();
-
-    for (auto* button : buttons)
-        button->updateFromParameter();
-
-    for (auto* box : boxes)
-        box->updateFromParameter();
+    updateWidgetsFromParameters();
 }
 
 void Tarsel2PluginWindow::actionListenerCallback (const juce::String& message)
@@ -224,12 +217,7 @@ void Tarsel2PluginWindow::randomize()
     // processing is suspended; the widgets then show them without sending
     // anything again.
     randomizer::apply (processor, randomizer::draw (knobParts, buttonParts, random));
-
-    for (auto* knob : knobs)
-        knob->updateFromParameter();
-
-    for (auto* button : buttons)
-        button->updateFromParameter();
+    updateWidgetsFromParameters();
 }
 
 void Tarsel2PluginWindow::copyStateToClipboard()

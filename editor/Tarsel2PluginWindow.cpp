@@ -123,10 +123,8 @@ Tarsel2PluginWindow::MeterReading Tarsel2PluginWindow::meterReading (float level
     return { v, v >= 0.65f ? (v - 0.65f) * 1.8181816f : 0.0f };
 }
 
-void Tarsel2PluginWindow::refresh()
+void Tarsel2PluginWindow::updateWidgetsFromParameters()
 {
-    const auto& params = processor.getParams();
-
     for (auto* knob : knobs)
         knob->updateFromParameter();
 
@@ -135,6 +133,12 @@ void Tarsel2PluginWindow::refresh()
 
     for (auto* box : boxes)
         box->updateFromParameter();
+}
+
+void Tarsel2PluginWindow::refresh()
+{
+    const auto& params = processor.getParams();
+    updateWidgetsFromParameters();
 
     // The look first: setting the meter up again puts it at mid scale, which
     // the value set below then replaces in the same tick.

@@ -67,6 +67,8 @@ public:
     void buildMainPanel();
     /** One refresh tick: what timer 0 does. */
     void refresh();
+    /** Every knob, button and box shows its parameter's value now. */
+    void updateWidgetsFromParameters();
     void updateLabelColours (bool force);
     void updateHeads (bool force);
     void storeLockedParameterNames();

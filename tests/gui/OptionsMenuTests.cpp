@@ -119,39 +119,6 @@ juce::StringArray actionPaths (const juce::PopupMenu& menu)
     return paths;
 }
 
-/** One level of the menu as JUCE's menu window lays it out, drawn through the
-    look-and-feel with the items' own texts, ticks and icons: for a reviewer. */
-juce::Image drawMenuLevel (juce::LookAndFeel& laf, const juce::PopupMenu& menu, float scale)
-{
-    const int border = laf.getPopupMenuBorderSize();
-    int width = 160, total = 0;
-    std::vector<std::pair<const juce::PopupMenu::Item*, int>> items;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        int w = 0, h = 0;
-        laf.getIdealPopupMenuItemSize (it.getItem().text, it.getItem().isSeparator, -1, w, h);
-        width = juce::jmax (width, w);
-        items.emplace_back (&it.getItem(), h);
-        total += h;
-    }
-
-    return draw (width + 2 * border, total + 2 * border, [&] (juce::Graphics& g)
-    {
-        laf.drawPopupMenuBackground (g, width + 2 * border, total + 2 * border);
-        int y = border;
-
-        for (const auto& [item, height] : items)
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin (border, y);
-            g.reduceClipRegion (0, 0, width, height);
-            laf.drawPopupMenuItem (g, { 0, 0, width, height }, item->isSeparator, item->isEnabled, false, item->isTicked,
-                                   item->subMenu != nullptr, item->text, {}, item->image.get(), nullptr);
-            y += height;
-        }
-    }, scale);
-}
 
 const char* const defaultMenu = R"(Audio Options >
   Clear Buffer >

@@ -1,5 +1,7 @@
 #include "support/GuiHarness.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -49,6 +51,38 @@ juce::Image draw (int width, int height, const std::function<void (juce::Graphic
     g.addTransform (juce::AffineTransform::scale (scale));
     paint (g);
     return image;
+}
+
+juce::Image drawMenuLevel (juce::LookAndFeel& laf, const juce::PopupMenu& menu, float scale, int standardItemHeight)
+{
+    const int border = laf.getPopupMenuBorderSize();
+    int width = 160, total = 0;
+    std::vector<std::pair<const juce::PopupMenu::Item*, int>> items;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        int w = 0, h = 0;
+        laf.getIdealPopupMenuItemSize (it.getItem().text, it.getItem().isSeparator, standardItemHeight, w, h);
+        width = juce::jmax (width, w);
+        items.emplace_back (&it.getItem(), h);
+        total += h;
+    }
+
+    return draw (width + 2 * border, total + 2 * border, [&] (juce::Graphics& g)
+    {
+        laf.drawPopupMenuBackground (g, width + 2 * border, total + 2 * border);
+        int y = border;
+
+        for (const auto& [item, height] : items)
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (border, y);
+            g.reduceClipRegion (0, 0, width, height);
+            laf.drawPopupMenuItem (g, { 0, 0, width, height }, item->isSeparator, item->isEnabled, false, item->isTicked,
+                                   item->subMenu != nullptr, item->text, {}, item->image.get(), nullptr);
+            y += height;
+        }
+    }, scale);
 }
 
 juce::File keepImage (const juce::Image& image, const juce::String& name)

@@ -29,6 +29,12 @@ juce::Image render (juce::Component& component, float scale = 1.0f);
 /** A transparent ARGB image of width x height (logical px) drawn by paint at the scale. */
 juce::Image draw (int width, int height, const std::function<void (juce::Graphics&)>& paint, float scale = 1.0f);
 
+/** One level of a menu as JUCE's menu window lays it out, drawn through the
+    look-and-feel with the items' own texts, ticks and icons: for a reviewer.
+    standardItemHeight as the menu's options give it (-1: the look-and-feel's). */
+juce::Image drawMenuLevel (juce::LookAndFeel& laf, const juce::PopupMenu& menu, float scale,
+                           int standardItemHeight = -1);
+
 /** Keeps the image for a reviewer when TARSEL2_SCREENSHOT_DIR names a folder,
     as <folder>/<Suite>.<Test>-<name>.png; gives that file, or juce::File()
     when images are not kept. */
