@@ -124,7 +124,7 @@ SharedData::~SharedData()
 
 std::shared_ptr<const SharedData::Images> SharedData::getImages()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     if (current != nullptr)
         return current;
@@ -267,7 +267,7 @@ void SharedData::run()
 
 void SharedData::install (std::shared_ptr<Images> images, juce::uint64 generation)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     {
         const std::lock_guard<std::mutex> lock (requestLock);
 
@@ -289,7 +289,7 @@ void SharedData::install (std::shared_ptr<Images> images, juce::uint64 generatio
 
 void SharedData::addListener (Listener* listener)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
 
     if (listener != nullptr && std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
         listeners.push_back (listener);
@@ -297,7 +297,7 @@ void SharedData::addListener (Listener* listener)
 
 void SharedData::removeListener (Listener* listener)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
 }
 

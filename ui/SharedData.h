@@ -19,7 +19,8 @@
     never looks at a picture.
 
     Threads. The published set (getImages) and the listener list belong to the
-    message thread. A change of brightness or contrast is worked out on the
+    message thread, or a thread that holds the message manager's lock (JUCE's
+    Linux VST3 wrapper opens and closes editors from the host's thread so). A change of brightness or contrast is worked out on the
     cache's own thread into a private set, which is handed to the message
     thread, swapped in there and announced to the listeners; editors that
     copied images from the old set keep valid handles. Requests that arrive

@@ -67,18 +67,20 @@ void letEmbeddedClientsGo (juce::Component& component)
     its client with a message that holds its raw this: one queued just before
     the editor is deleted (the plug-in resized its window) would run on a
     deleted component. So the embedded clients go first (no new messages then),
-    and the editor is deleted by a message of its own, after those queued
-    before it; this waits until it is gone. */
+    the messages queued before are let run (up to a message of our own), and
+    the editor is deleted after them, outside any message callback. */
 struct HostedEditorCloser
 {
     void operator() (juce::AudioProcessorEditor* editor) const
     {
         letEmbeddedClientsGo (*editor);
-        bool gone = false;
-        juce::MessageManager::callAsync ([editor, &gone] { delete editor; gone = true; });
+        auto drained = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([drained] { *drained = true; });
 
-        while (! gone)
+        while (! *drained)
             pump (1);
+
+        delete editor;
     }
 };
 
