@@ -1,5 +1,6 @@
 #include "editor/AboutWindow.h"
 
+#include "ui/Drawables.h"
 #include "ui/WendleFonts.h"
 
 #include "ProductInfo.h"
@@ -88,13 +89,12 @@ void AboutWindow::resized()
     if (logo != nullptr)
         removeChildComponent (logo.get());
 
-    logo = juce::Drawable::createFromImageData (BinaryData::morvanelogo_svg, BinaryData::morvanelogo_svgSize);
+    logo = wendle::inkedDrawable (BinaryData::morvanelogo_svg, BinaryData::morvanelogo_svgSize, findColour (juce::Label::textColourId));
 
     if (logo != nullptr)
     {
         addAndMakeVisible (*logo);
         logo->setTransformToFit (juce::Rectangle<int> (x0, y0 + 11, w, 48).toFloat(), juce::RectanglePlacement::centred);
-        logo->replaceColour (juce::Colours::black, findColour (juce::Label::textColourId));
     }
 
     static constexpr CardLine lines[] {

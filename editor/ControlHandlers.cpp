@@ -10,7 +10,9 @@
 #include "editor/Tarsel2Editor.h"
 #include "effect/Tarsel2.h"
 #include "platform/ExternalOpener.h"
+#include "ui/Drawables.h"
 #include "ui/KnobPopups.h"
+#include "ui/LockMessages.h"
 #include "ui/MenuPort.h"
 
 #include <BinaryData.h>
@@ -126,15 +128,15 @@ void Tarsel2PluginWindow::changeListenerCallback (juce::ChangeBroadcaster* sourc
 
 void Tarsel2PluginWindow::actionListenerCallback (const juce::String& message)
 {
-    if (message == wendle::WendleKnob::lockUpdateMessage)
+    if (message == wendle::lockmessages::update)
     {
         storeLockedParameterNames();
         return;
     }
 
-    const bool lockAll = message == wendle::WendleKnob::lockAllMessage;
+    const bool lockAll = message == wendle::lockmessages::lockAll;
 
-    if (! lockAll && message != wendle::WendleKnob::unlockAllMessage)
+    if (! lockAll && message != wendle::lockmessages::unlockAll)
         return;
 
     // The boxes keep their own locks.
@@ -271,11 +273,8 @@ void Tarsel2PluginWindow::buildLinksMenu()
     {
         juce::PopupMenu::Item item (link.text);
 
-        if (auto icon = juce::Drawable::createFromImageData (link.icon, (size_t) link.iconSize))
-        {
-            icon->replaceColour (juce::Colours::black, juce::Colour (linkIconColour));
+        if (auto icon = wendle::inkedDrawable (link.icon, (size_t) link.iconSize, juce::Colour (linkIconColour)))
             item.setImage (std::move (icon));
-        }
 
         // Through the one opener that checks the address and never uses a shell;
         // a link that cannot be opened is let go.

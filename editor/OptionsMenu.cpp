@@ -4,6 +4,7 @@
 #include "effect/Tarsel2.h"
 #include "framework/SettingsStore.h"
 #include "platform/ExternalOpener.h"
+#include "ui/Drawables.h"
 #include "ui/MenuPort.h"
 
 #include "ProductInfo.h"
@@ -38,12 +39,7 @@ using namespace optionsmenu;
 /** The gear of the audio options, black replaced by the panel's text colour. */
 std::unique_ptr<juce::Drawable> gearIcon (juce::Colour colour)
 {
-    auto icon = juce::Drawable::createFromImageData (BinaryData::settings_svg, BinaryData::settings_svgSize);
-
-    if (icon != nullptr)
-        icon->replaceColour (juce::Colours::black, colour);
-
-    return icon;
+    return wendle::inkedDrawable (BinaryData::settings_svg, BinaryData::settings_svgSize, colour);
 }
 
 /** Builds the items' actions for one host: each runs only while the host's

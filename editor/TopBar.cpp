@@ -1,6 +1,7 @@
 #include "editor/Tarsel2PluginWindow.h"
 
 #include "effect/Tarsel2.h"
+#include "ui/Drawables.h"
 
 #include <BinaryData.h>
 #include <ProductInfo.h>
@@ -66,11 +67,10 @@ void Tarsel2PluginWindow::buildTopBar()
     const auto nameColour = juce::Colour (0xFF171818).withBrightness (juce::jlimit (0.0f, 1.0f, processor.getBrightness()));
 
     // 3. The maker's logo.
-    logo = juce::Drawable::createFromImageData (BinaryData::morvanelogo_svg, (size_t) BinaryData::morvanelogo_svgSize);
+    logo = wendle::inkedDrawable (BinaryData::morvanelogo_svg, (size_t) BinaryData::morvanelogo_svgSize, nameColour);
 
     if (logo != nullptr)
     {
-        logo->replaceColour (juce::Colours::black, nameColour);
         logo->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (*logo);
         logo->setTransformToFit ({ 40.0f, 45.0f, 35.0f, 35.0f }, juce::RectanglePlacement::centred);

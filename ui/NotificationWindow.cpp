@@ -1,6 +1,7 @@
 #include "ui/NotificationWindow.h"
 
 #include "platform/ExternalOpener.h"
+#include "ui/Drawables.h"
 #include "ui/WendleFonts.h"
 
 #include <BinaryData.h>
@@ -16,11 +17,11 @@ std::unique_ptr<juce::Drawable> makeIcon (NotificationEntry::Icon kind)
     switch (kind)
     {
         case NotificationEntry::Icon::download:
-            return juce::Drawable::createFromImageData (BinaryData::download_svg, BinaryData::download_svgSize);
+            return inkedDrawable (BinaryData::download_svg, BinaryData::download_svgSize, inkColour);
         case NotificationEntry::Icon::face:
-            return juce::Drawable::createFromImageData (BinaryData::mehblank_svg, BinaryData::mehblank_svgSize);
+            return inkedDrawable (BinaryData::mehblank_svg, BinaryData::mehblank_svgSize, inkColour);
         case NotificationEntry::Icon::newspaper:
-            return juce::Drawable::createFromImageData (BinaryData::newspaper_svg, BinaryData::newspaper_svgSize);
+            return inkedDrawable (BinaryData::newspaper_svg, BinaryData::newspaper_svgSize, inkColour);
         case NotificationEntry::Icon::none:
             break;
     }
@@ -85,7 +86,6 @@ void NotificationList::NotificationEntry::setContent (const juce::String& title,
     {
         addAndMakeVisible (*icon);
         icon->setTransformToFit ({ 5.0f, 5.0f, 15.0f, 15.0f }, juce::RectanglePlacement::centred);
-        icon->replaceColour (juce::Colours::black, inkColour);
     }
 
     repaint();

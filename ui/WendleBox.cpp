@@ -1,5 +1,6 @@
 #include "ui/WendleBox.h"
 
+#include "ui/LockMessages.h"
 #include "ui/MenuPort.h"
 
 #include <BinaryData.h>
@@ -224,15 +225,15 @@ void WendleBox::handleLockMenuResult (int itemId)
         case lockId:
         case unlockId:
             setLocked (itemId == lockId);
-            sendActionMessage ("LockParameterUpdate");
+            sendActionMessage (lockmessages::update);
             break;
 
         case lockAllId:
-            sendActionMessage ("LockParameterAll");
+            sendActionMessage (lockmessages::lockAll);
             break;
 
         case unlockAllId:
-            sendActionMessage ("unLockParameterAll");
+            sendActionMessage (lockmessages::unlockAll);
             break;
 
         default:

@@ -1,5 +1,7 @@
 #include "ui/WendleButton.h"
 
+#include "ui/Drawables.h"
+#include "ui/LockMessages.h"
 #include "ui/MenuPort.h"
 
 #include <BinaryData.h>
@@ -9,16 +11,6 @@ namespace wendle
 namespace
 {
 constexpr int releaseHoldMs = 80;
-
-std::unique_ptr<juce::Drawable> menuIcon (const char* svg, int size, juce::Colour colour)
-{
-    auto drawable = juce::Drawable::createFromImageData (svg, static_cast<size_t> (size));
-
-    if (drawable != nullptr)
-        drawable->replaceColour (juce::Colours::black, colour);
-
-    return drawable;
-}
 } // namespace
 
 WendleButton::WendleButton()
@@ -173,10 +165,10 @@ void WendleButton::showLockMenu()
 
     if (locked)
         lockMenu.addItem (unlockId, "Unlock", true, false,
-                          menuIcon (BinaryData::locksolid_svg, BinaryData::locksolid_svgSize, iconColour));
+                          inkedDrawable (BinaryData::locksolid_svg, BinaryData::locksolid_svgSize, iconColour));
     else
         lockMenu.addItem (lockId, "Lock", true, false,
-                          menuIcon (BinaryData::unlocksolid_svg, BinaryData::unlocksolid_svgSize, iconColour));
+                          inkedDrawable (BinaryData::unlocksolid_svg, BinaryData::unlocksolid_svgSize, iconColour));
 
     lockMenu.addSeparator();
     lockMenu.addItem (lockAllId, "Lock All", true, false);
@@ -207,20 +199,20 @@ void WendleButton::handleLockMenuResult (int itemId)
     {
         case lockId:
             setLocked (true);
-            sendActionMessage ("LockParameterUpdate");
+            sendActionMessage (lockmessages::update);
             break;
 
         case unlockId:
             setLocked (false);
-            sendActionMessage ("LockParameterUpdate");
+            sendActionMessage (lockmessages::update);
             break;
 
         case lockAllId:
-            sendActionMessage ("LockParameterAll");
+            sendActionMessage (lockmessages::lockAll);
             break;
 
         case unlockAllId:
-            sendActionMessage ("unLockParameterAll");
+            sendActionMessage (lockmessages::unlockAll);
             break;
 
         default:

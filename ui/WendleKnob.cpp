@@ -1,7 +1,9 @@
 #include "ui/WendleKnob.h"
 
 #include "framework/WendleParameterChoice.h"
+#include "ui/Drawables.h"
 #include "ui/KnobPopups.h"
+#include "ui/LockMessages.h"
 #include "ui/MenuPort.h"
 #include "ui/WendleFonts.h"
 
@@ -16,15 +18,6 @@ namespace
 // Timer 0 follows the value in the style-0 label while the mouse is over.
 constexpr int labelTimerId = 0;
 
-std::unique_ptr<juce::Drawable> padlockIcon (const char* svg, int size, juce::Colour colour)
-{
-    auto drawable = juce::Drawable::createFromImageData (svg, static_cast<size_t> (size));
-
-    if (drawable != nullptr)
-        drawable->replaceColour (juce::Colours::black, colour);
-
-    return drawable;
-}
 } // namespace
 
 //==============================================================================
@@ -116,16 +109,21 @@ void WendleKnob::setFilmstrip (const juce::Image& image, int numFrames)
     }
     else
     {
-        addAndMakeVisible (valueLabel);
-        valueLabel.setFont (labelFont);
-        valueLabel.setJustificationType (juce::Justification::centred);
-        valueLabel.setText (parameterName, juce::dontSendNotification);
-        valueLabel.setEditable (false, true, false);
-        valueLabel.addListener (this);
-        valueLabel.addMouseListener (this, true);
+        showValueLabel();
     }
 
     repaint();
+}
+
+void WendleKnob::showValueLabel()
+{
+    addAndMakeVisible (valueLabel);
+    valueLabel.setFont (labelFont);
+    valueLabel.setJustificationType (juce::Justification::centred);
+    valueLabel.setText (parameterName, juce::dontSendNotification);
+    valueLabel.setEditable (false, true, false);
+    valueLabel.addListener (this);
+    valueLabel.addMouseListener (this, true);
 }
 
 void WendleKnob::layoutForFrame (int x, int y)
@@ -174,13 +172,7 @@ void WendleKnob::setPopupStyle (int style, juce::Component* host)
     switch (style)
     {
         case labelDisplay:
-            addAndMakeVisible (valueLabel);
-            valueLabel.setFont (labelFont);
-            valueLabel.setJustificationType (juce::Justification::centred);
-            valueLabel.setText (parameterName, juce::dontSendNotification);
-            valueLabel.setEditable (false, true, false);
-            valueLabel.addListener (this);
-            valueLabel.addMouseListener (this, true);
+            showValueLabel();
             valueLabel.setBounds (0, (int) ((float) frameHeight + labelOffset), getWidth(), 16);
             break;
 
@@ -359,8 +351,8 @@ juce::PopupMenu WendleKnob::buildMenu()
         juce::PopupMenu lockMenu;
         juce::PopupMenu::Item item (locked ? "Unlock" : "Lock");
         item.itemID = locked ? unlockItem : lockItem;
-        item.image = locked ? padlockIcon (BinaryData::locksolid_svg, BinaryData::locksolid_svgSize, iconColour)
-                            : padlockIcon (BinaryData::unlocksolid_svg, BinaryData::unlocksolid_svgSize, iconColour);
+        item.image = locked ? inkedDrawable (BinaryData::locksolid_svg, BinaryData::locksolid_svgSize, iconColour)
+                            : inkedDrawable (BinaryData::unlocksolid_svg, BinaryData::unlocksolid_svgSize, iconColour);
         lockMenu.addItem (std::move (item));
         lockMenu.addSeparator();
         lockMenu.addItem (lockAllItem, "Lock All");
@@ -381,20 +373,20 @@ void WendleKnob::handleMenuResult (int itemId)
 
         case lockItem:
             setLocked (true);
-            sendActionMessage (lockUpdateMessage);
+            sendActionMessage (lockmessages::update);
             break;
 
         case unlockItem:
             setLocked (false);
-            sendActionMessage (lockUpdateMessage);
+            sendActionMessage (lockmessages::update);
             break;
 
         case lockAllItem:
-            sendActionMessage (lockAllMessage);
+            sendActionMessage (lockmessages::lockAll);
             break;
 
         case unlockAllItem:
-            sendActionMessage (unlockAllMessage);
+            sendActionMessage (lockmessages::unlockAll);
             break;
 
         default:

@@ -67,11 +67,6 @@ public:
         editValueItem = 8
     };
 
-    /** The action messages the lock menu sends to the action listeners. */
-    static constexpr const char* lockUpdateMessage = "LockParameterUpdate";
-    static constexpr const char* lockAllMessage = "LockParameterAll";
-    static constexpr const char* unlockAllMessage = "unLockParameterAll";
-
     explicit WendleKnob (const juce::String& name = {});
     ~WendleKnob() override;
 
@@ -198,6 +193,9 @@ public:
     void timerCallback (int timerId) override;
 
 private:
+    /** The value label under the knob, showing the parameter's name, listened to. */
+    void showValueLabel();
+
     void openMenu();
     void returnToDefault();
     void showPopup();

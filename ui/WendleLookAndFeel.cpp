@@ -1,5 +1,6 @@
 #include "ui/WendleLookAndFeel.h"
 
+#include "ui/Drawables.h"
 #include "ui/WendleFonts.h"
 
 #include <BinaryData.h>
@@ -413,7 +414,9 @@ juce::Font WendleLookAndFeel::getSliderPopupFont (juce::Slider&)
 //==============================================================================
 void WendleLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool)
 {
-    auto corner = juce::Drawable::createFromImageData (BinaryData::corner_svg, static_cast<size_t> (BinaryData::corner_svgSize));
+    const juce::Colour grey (productIs ("Tulvo") ? 0xFF555555 : 0xFFD3D3D3);
+    auto corner = inkedDrawable (BinaryData::corner_svg, static_cast<size_t> (BinaryData::corner_svgSize),
+                                 isMouseOver ? grey : grey.withAlpha (faintAlpha));
 
     if (corner == nullptr)
         return;
@@ -421,8 +424,6 @@ void WendleLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool
     if (w - 4 > 0 && h - 4 > 0)
         corner->setTransformToFit ({ 2.0f, 2.0f, (float) (w - 4), (float) (h - 4) }, juce::RectanglePlacement::stretchToFit);
 
-    const juce::Colour grey (productIs ("Tulvo") ? 0xFF555555 : 0xFFD3D3D3);
-    corner->replaceColour (juce::Colours::black, isMouseOver ? grey : grey.withAlpha (faintAlpha));
     corner->draw (g, 1.0f);
 }
 

@@ -10,6 +10,18 @@ namespace testsupport
 {
 namespace
 {
+/** One notch of a plain mouse wheel. */
+juce::MouseWheelDetails wheelDetails (float deltaX, float deltaY)
+{
+    juce::MouseWheelDetails details;
+    details.deltaX = deltaX;
+    details.deltaY = deltaY;
+    details.isReversed = false;
+    details.isSmooth = false;
+    details.isInertial = false;
+    return details;
+}
+
 // JUCE installs an X error handler only in GUI applications. Without one, the
 // first error that a window manager would have smoothed over (a BadAtom from
 // a bare Xvfb) ends the whole test program.
@@ -314,12 +326,7 @@ void drag (juce::Component& component, juce::Point<float> from, juce::Point<floa
 
 void wheel (juce::Component& component, juce::Point<float> position, float deltaY, juce::ModifierKeys mods, float deltaX)
 {
-    juce::MouseWheelDetails details;
-    details.deltaX = deltaX;
-    details.deltaY = deltaY;
-    details.isReversed = false;
-    details.isSmooth = false;
-    details.isInertial = false;
+    const auto details = wheelDetails (deltaX, deltaY);
     component.mouseWheelMove (mouseEvent (component, position, mods.withoutMouseButtons(), 0), details);
 }
 
@@ -387,12 +394,7 @@ void DesktopWindow::drag (juce::Point<float> from, juce::Point<float> to, juce::
 
 void DesktopWindow::wheel (juce::Point<float> position, float deltaY, float deltaX)
 {
-    juce::MouseWheelDetails details;
-    details.deltaX = deltaX;
-    details.deltaY = deltaY;
-    details.isReversed = false;
-    details.isSmooth = false;
-    details.isInertial = false;
+    const auto details = wheelDetails (deltaX, deltaY);
     clock += 50;
     juce::ModifierKeys::currentModifiers = {};
     getPeer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, clock, details);
