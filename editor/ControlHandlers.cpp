@@ -9,6 +9,7 @@
 #include "editor/Randomizer.h"
 #include "editor/Tarsel2Editor.h"
 #include "effect/Tarsel2.h"
+#include "framework/WendleParameterChoice.h"
 #include "platform/ExternalOpener.h"
 #include "ui/Drawables.h"
 #include "ui/KnobPopups.h"
@@ -72,13 +73,6 @@ constexpr const char* statusType = "status";
 juce::RangedAudioParameter* rangedParameter (juce::AudioProcessorParameter* parameter) noexcept
 {
     return dynamic_cast<juce::RangedAudioParameter*> (parameter);
-}
-
-/** A choice index as the parameter's normalised value. */
-float normalisedChoice (const juce::RangedAudioParameter& parameter, int index)
-{
-    const auto& range = parameter.getNormalisableRange();
-    return range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (index)));
 }
 } // namespace
 
@@ -184,7 +178,7 @@ void Tarsel2PluginWindow::setParameterWithGesture (juce::AudioProcessorParameter
 void Tarsel2PluginWindow::selectModeChoice (int index)
 {
     auto* mode = processor.getParams().Mode;
-    setParameterWithGesture (mode, normalisedChoice (*mode, index));
+    setParameterWithGesture (mode, wendle::normalisedIndex (*mode, index));
 }
 
 void Tarsel2PluginWindow::toggleOversampling()
@@ -194,7 +188,7 @@ void Tarsel2PluginWindow::toggleOversampling()
     auto* oversample = processor.getParams().Oversample;
     const float value = processor.getOversamplingIndex() != 0
                             ? 0.0f
-                            : normalisedChoice (*oversample, processor.getPreviousOversamplingIndex());
+                            : wendle::normalisedIndex (*oversample, processor.getPreviousOversamplingIndex());
     setParameterWithGesture (oversample, value);
 }
 

@@ -1,5 +1,7 @@
 #include "editor/Randomizer.h"
 
+#include "framework/WendleParameterChoice.h"
+
 #include <cmath>
 
 namespace randomizer
@@ -67,10 +69,9 @@ std::vector<Value> draw (const std::vector<Knob>& knobs, const std::vector<Butto
     // Mode: any choice.
     if (const auto* mode = findKnob (knobs, "Mode"); mode != nullptr && mode->takesPart)
     {
-        const auto& range = mode->parameter->getNormalisableRange();
         const int n = juce::jmax (0, mode->parameter->getNumSteps());
         const int index = n > 0 ? random.nextInt (n) : 0;
-        put (values, mode->parameter, range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (index))));
+        put (values, mode->parameter, wendle::normalisedIndex (*mode->parameter, index));
     }
 
     // The knobs with ranges of their own, overriding their first draw.

@@ -57,4 +57,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WendleParameterChoice)
 };
 
+/** A whole value of the parameter's own range (a choice index, a step) as its
+    normalised value: snapped to a legal value, then converted. */
+inline float normalisedIndex (const juce::RangedAudioParameter& parameter, int index)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (index)));
+}
+
 } // namespace wendle

@@ -1,5 +1,6 @@
 #include "ui/WendleBox.h"
 
+#include "framework/WendleParameterChoice.h"
 #include "ui/LockMessages.h"
 #include "ui/MenuPort.h"
 
@@ -171,8 +172,7 @@ float WendleBox::getNormalisedSelection() const
     if (parameter == nullptr)
         return 0.0f;
 
-    const auto& range = parameter->getNormalisableRange();
-    return range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (getSelectedId() - 1)));
+    return normalisedIndex (*parameter, getSelectedId() - 1);
 }
 
 void WendleBox::showSelectedItemImage()
