@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/PluginNotifications.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -83,7 +85,7 @@ inline constexpr const char* webPage = "Visit Website";
 inline constexpr const char* about = "About";
 
 // The maker-wide switches, under the keys the processor and the news read.
-inline constexpr const char* notificationsKey = "MV-pn1";
+inline constexpr const char* notificationsKey = wendle::PluginNotifications::switchKey;
 inline constexpr const char* leftHandedMouseKey = "MV-LHMouse";
 inline constexpr const char* acceleratedDrawingKey = "MV-AccelerateGUI";
 

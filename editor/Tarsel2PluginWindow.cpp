@@ -47,7 +47,7 @@ Tarsel2PluginWindow::Tarsel2PluginWindow (Tarsel2& p, Tarsel2Editor& e)
 
     // The maker-wide drawing switch; without OpenGL in the build this attaches nothing.
     settings.loadGlobal();
-    if (settings.getGlobalBool ("MV-AccelerateGUI", false))
+    if (settings.getGlobalBool (optionsmenu::acceleratedDrawingKey, false))
         acceleratedDrawing.attachTo (*this);
 
     setSize (width, height);
