@@ -200,9 +200,11 @@ private:
     void notifyHostOfLinkedHeads();
 
     tarsel2params::Pointers params;
-    // Where heads 2 and 3 would be, unclamped, for the linked head rates; any thread.
-    std::atomic<float> head2Position { 0.2f };
-    std::atomic<float> head3Position { 0.3f };
+    // Where heads 2 and 3 would be, unclamped, for the linked head rates; any
+    // thread. In double: the moves' sums then telescope, so a long run of them
+    // never drifts off the divisions the heads were on.
+    std::atomic<double> head2Position { 0.2 };
+    std::atomic<double> head3Position { 0.3 };
     // Set by a global-rate move on any thread, taken by the message thread.
     std::atomic<bool> linkedHeadsMoved { false };
     // The values of heads 2 and 3 last announced to the host (message thread),

@@ -54,10 +54,31 @@ int divisionForText (const juce::String& typed)
 } // namespace
 
 //==============================================================================
+int divisionAtOrBelow (float value) noexcept
+{
+    // Far more than the few units in the last place that single-precision sums
+    // leave, far less than any rate a hand or a host sets on purpose.
+    constexpr double tolerance = 1.0e-4;
+    constexpr int numDivisions = (int) tempoDivisions.size();
+
+    const double steps = static_cast<double> (value) * (numDivisions - 1);
+
+    if (! (std::abs (steps) < 4.0 * numDivisions))
+        return -1;
+
+    if (const double nearest = std::round (steps);
+        std::abs (steps - nearest) <= tolerance && nearest >= 0.0 && nearest < numDivisions)
+        return static_cast<int> (nearest);
+
+    // towards zero, as the division at or below has always been taken
+    const int index = static_cast<int> (steps);
+    return index >= 0 && index < numDivisions ? index : -1;
+}
+
 double syncDivisionFactor (float value) noexcept
 {
-    const int index = static_cast<int> (value * 19.0f);
-    return index >= 0 && index < (int) tempoDivisions.size() ? tempoDivisions[(size_t) index].factor : 0.125;
+    const int index = divisionAtOrBelow (value);
+    return index >= 0 ? tempoDivisions[(size_t) index].factor : 0.125;
 }
 
 juce::String globalRateText (float v, bool syncOn)
@@ -250,9 +271,9 @@ struct ScopedLinkingHeads
     const Tarsel2* previous;
 };
 
-float addTo (std::atomic<float>& position, float delta) noexcept
+double addTo (std::atomic<double>& position, double delta) noexcept
 {
-    float old = position.load();
+    double old = position.load();
 
     while (! position.compare_exchange_weak (old, old + delta))
     {
@@ -358,11 +379,11 @@ void Tarsel2::onParameterChanged (const juce::String& name, float value)
                 const ScopedLinkingHeads guard (this);
                 const float old = p.RepeatRateHead1->getValue();
                 p.RepeatRateHead1->setValue (juce::jlimit (0.0f, 1.0f, value));
-                const float delta = value - old;
-                const float head2 = addTo (head2Position, delta);
-                const float head3 = addTo (head3Position, delta);
-                p.RepeatRateHead2->setValue (juce::jlimit (0.0f, 1.0f, head2));
-                p.RepeatRateHead3->setValue (juce::jlimit (0.0f, 1.0f, head3));
+                const double delta = static_cast<double> (value) - static_cast<double> (old);
+                const double head2 = addTo (head2Position, delta);
+                const double head3 = addTo (head3Position, delta);
+                p.RepeatRateHead2->setValue (static_cast<float> (juce::jlimit (0.0, 1.0, head2)));
+                p.RepeatRateHead3->setValue (static_cast<float> (juce::jlimit (0.0, 1.0, head3)));
             }
             else
             {
@@ -381,7 +402,7 @@ void Tarsel2::onParameterChanged (const juce::String& name, float value)
         // A head set by hand records its position. Only the host handing back
         // exactly the value we last announced for that head is no move of its
         // own (it would cut the unclamped offset); that echo is taken once.
-        auto record = [value] (std::atomic<float>& position, std::atomic<float>& announced)
+        auto record = [value] (std::atomic<double>& position, std::atomic<float>& announced)
         {
             float echo = value;
 

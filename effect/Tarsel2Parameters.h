@@ -183,7 +183,13 @@ inline constexpr std::array<TempoDivision, 20> tempoDivisions {{
 /** The normalised repeat rate of division i, as the sync menu sets it. */
 inline float divisionValue (int i) noexcept { return static_cast<float> (i) * (1.0f / 19.0f); }
 
-/** The division at or below a normalised rate (timing); 0.125 when out of the table. */
+/** The division a rate plays: the one at or below it, where a rate within a
+    ten-thousandth of a step below a division counts as that division (sums of
+    head positions land a few float roundings off the value they stand for);
+    -1 when out of the table. */
+int divisionAtOrBelow (float value) noexcept;
+
+/** The note length a rate plays (timing); 0.125 when out of the table. */
 double syncDivisionFactor (float value) noexcept;
 
 //==============================================================================

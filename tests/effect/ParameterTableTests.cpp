@@ -302,6 +302,127 @@ TEST (Tarsel2Parameters, TempoDivisionsAgreeWithTheSyncMenu)
     EXPECT_EQ (Tarsel2::syncDivisionFactor (0.5f), 1.0 / 6.0);
 }
 
+// Every move of the global rate from one division to another with Sync on,
+// with the values each source sets for a division, the other heads on the
+// global rate's division or placed on others by their menus: the heads that
+// follow by sums land where their text and their timing name the same
+// division, the one the move takes them to.
+TEST (Tarsel2Parameters, LinkedHeadsPlayTheDivisionTheyShow)
+{
+    Tarsel2 p;
+    enableAllHeads (p);
+    const auto& ptr = p.getParams();
+    const std::array<wendle::WendleParameterFloat*, 3> heads { ptr.RepeatRateHead1, ptr.RepeatRateHead2, ptr.RepeatRateHead3 };
+
+    struct Source { const char* name; float (*value) (int); };
+    const Source sources[] = {
+        { "the knob's step", [] (int i) { return (float) (i * (1.0 / 19.0)); } },
+        { "a host's i/19", [] (int i) { return (float) i / 19.0f; } },
+        { "the head menu", [] (int i) { return (float) i * 0.05263158f; } },
+        { "a typed division", [] (int i) { return tp::divisionValue (i); } },
+    };
+
+    const auto played = [] (float v)
+    {
+        for (const auto& d : tp::tempoDivisions)
+            if (d.factor == Tarsel2::syncDivisionFactor (v))
+                return juce::String (d.text);
+
+        return juce::String ("none");
+    };
+
+    // heads 2 and 3 this many divisions from head 1 before the move (0: where
+    // a fresh instance's heads stand, all together)
+    const std::pair<int, int> spacings[] = { { 0, 0 }, { 4, 9 }, { -5, 2 } };
+    int disagreements = 0;
+
+    for (const auto& source : sources)
+        for (const auto& [offset2, offset3] : spacings)
+            for (int from = 0; from < 20; ++from)
+                for (int to = 0; to < 20; ++to)
+                {
+                    setSync (p, false);
+                    ptr.RepeatRateGlobal->setValueNotifyingHost (0.5f);
+                    setSync (p, true);
+                    ptr.RepeatRateGlobal->setValueNotifyingHost (source.value (from));
+
+                    const int placed2 = juce::jlimit (0, 19, from + offset2), placed3 = juce::jlimit (0, 19, from + offset3);
+
+                    if (offset2 != 0 || offset3 != 0)
+                    {
+                        ptr.RepeatRateHead2->setValueNotifyingHost ((float) placed2 * 0.05263158f);
+                        ptr.RepeatRateHead3->setValueNotifyingHost ((float) placed3 * 0.05263158f);
+                    }
+
+                    ptr.RepeatRateGlobal->setValueNotifyingHost (source.value (to));
+
+                    const int expected[] = { to, juce::jlimit (0, 19, placed2 + to - from), juce::jlimit (0, 19, placed3 + to - from) };
+
+                    for (size_t h = 0; h < heads.size(); ++h)
+                    {
+                        const float v = heads[h]->getValue();
+                        const auto shown = heads[h]->getCurrentValueAsText();
+
+                        if (shown != played (v) || shown != tp::tempoDivisions[(size_t) expected[h]].text)
+                        {
+                            ++disagreements;
+                            ADD_FAILURE() << source.name << ", " << from << "/19 to " << to << "/19, spacing " << offset2 << " "
+                                          << offset3 << ": head " << h + 1 << " at " << juce::String (v, 9) << " shows " << shown
+                                          << " and plays " << played (v);
+                        }
+                    }
+                }
+
+    // a long session of moves between divisions never drifts off them
+    setSync (p, false);
+    ptr.RepeatRateGlobal->setValueNotifyingHost (0.5f);
+    setSync (p, true);
+    juce::Random random (19);
+
+    for (int move = 0; move < 100000 && disagreements < 10; ++move)
+    {
+        const int to = random.nextInt (20);
+        ptr.RepeatRateGlobal->setValueNotifyingHost (sources[0].value (to));
+
+        for (size_t h = 0; h < heads.size(); ++h)
+            if (const float v = heads[h]->getValue(); tp::divisionAtOrBelow (v) != to)
+            {
+                ++disagreements;
+                ADD_FAILURE() << "move " << move << " to " << to << "/19: head " << h + 1 << " at " << juce::String (v, 9)
+                              << " plays " << played (v);
+            }
+    }
+
+    EXPECT_EQ (disagreements, 0);
+}
+
+// Which division a rate plays: one within float rounding below a division is
+// that division; every other rate keeps the division at or below it.
+TEST (Tarsel2Parameters, ARateWithinRoundingOfADivisionPlaysIt)
+{
+    struct Case { float value; int division; };
+    const Case cases[] = {
+        { 0.105263144f, 2 },                                  // 2/19 less two units in the last place
+        { std::nextafter (7.0f / 19.0f, 0.0f), 7 },
+        { std::nextafter (1.0f, 0.0f), 19 },
+        { std::nextafter (0.0f, -1.0f), 0 },
+        { 2.0f / 19.0f - 1.0e-4f, 1 },                        // the upper half of a step keeps the lower division
+        { (2.0f - 0.01f) / 19.0f, 1 },
+        { (2.0f + 0.49f) / 19.0f, 2 },
+        { 0.5f, 9 },
+        { -0.04f, 0 },
+        { -0.2f, -1 },
+        { 1.06f, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (tp::divisionAtOrBelow (c.value), c.division) << juce::String (c.value, 9);
+        EXPECT_EQ (Tarsel2::syncDivisionFactor (c.value), c.division >= 0 ? tp::tempoDivisions[(size_t) c.division].factor : 0.125)
+            << juce::String (c.value, 9);
+    }
+}
+
 TEST (Tarsel2Parameters, EveryChangeFlagsTheSettingsForRecompute)
 {
     Tarsel2 p;

@@ -59,6 +59,26 @@ TEST (SignalChainProcessor, SyncedHeadsFollowTheHostTempoAndMeter)
     }
 }
 
+TEST (SignalChainProcessor, ALinkedHeadIsHeardAtTheDivisionItShows)
+{
+    // The global rate moved from "1/4" to "1/2D" with Sync on: head 2 follows
+    // by a sum that lands a rounding below 2/19, shows "1/2D" and is heard
+    // there (1.5 s at 120 BPM), not a whole bar later.
+    constexpr double rate = 48000.0;
+    Tarsel2 p;
+    FakePlayHead head;
+    head.set (120.0, 4, 4, true);
+    p.setPlayHead (&head);
+    echoOnly (p, 1);   // "H2"
+    set (p, "Sync", 1.0f);
+    set (p, "Repeat Rate Global", (float) (7.0 / 19.0));
+    set (p, "Repeat Rate Global", (float) (2.0 / 19.0));
+    p.prepareToPlay (rate, 512);
+
+    EXPECT_EQ (p.getParams().RepeatRateHead2->getCurrentValueAsText(), "1/2D");
+    EXPECT_NEAR (echoArrival (p, rate, 1.5), 1.5 * rate, 2.0);
+}
+
 TEST (SignalChainProcessor, SyncedHeadsSetWhileIdleStandAtTheHostTempoFromTheFirstBlock)
 {
     // A session loaded into a prepared instance that then idles: the settings
