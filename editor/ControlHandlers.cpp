@@ -114,6 +114,8 @@ void Tarsel2PluginWindow::changeListenerCallback (juce::ChangeBroadcaster* sourc
         return;
 
     processor.loadPresetFile (presetBox.getCurrentPresetName());
+    // The box shows it already.
+    shownPreset = processor.getCurrentPreset();
 
     // At once rather than at the next refresh tick: a refused file leaves the
     // values as they were, and the widgets show them all the same.
@@ -140,7 +142,7 @@ void Tarsel2PluginWindow::actionListenerCallback (const juce::String& message)
     for (auto* button : buttons)
         button->setLocked (lockAll);
 
-    storeLockedParameterNames();
+    storeLockedParameterNames (true);
 }
 
 void Tarsel2PluginWindow::mouseDown (const juce::MouseEvent& event)
@@ -209,10 +211,33 @@ void Tarsel2PluginWindow::randomize()
         if (auto* parameter = rangedParameter (button->getParameter()))
             buttonParts.push_back ({ parameter, button->isLocked() || ! button->isLockable(), button->isMomentary() });
 
+    auto values = randomizer::draw (knobParts, buttonParts, random);
+
+    // The global rate knob steps through the divisions while Sync is on: its
+    // steps are set for the Sync these values leave, as the next tick would.
+    if (auto* sync = processor.getParams().Sync)
+    {
+        bool syncAfter = sync->getValue() >= 0.5f;
+
+        for (const auto& v : values)
+            if (v.parameter == sync)
+                syncAfter = v.normalised >= 0.5f;
+
+        if ((syncAfter ? 1 : 0) != syncState)
+            setRepeatRateSteps (syncAfter);
+    }
+
+    // Each knob takes its value as its slider would, on its own steps (Mode
+    // has its choice already).
+    for (auto& v : values)
+        for (auto* knob : knobs)
+            if (knob != &modeKnob && knob->getParameter() == v.parameter)
+                v.normalised = static_cast<float> (knob->snapToSteps (v.normalised));
+
     // Every value goes to the host in a gesture of its own, all of them while
     // processing is suspended; the widgets then show them without sending
     // anything again.
-    randomizer::apply (processor, randomizer::draw (knobParts, buttonParts, random));
+    randomizer::apply (processor, values);
     updateWidgetsFromParameters();
 }
 
@@ -332,8 +357,7 @@ void Tarsel2PluginWindow::applyLeftHandedMouse (bool leftHanded)
     for (auto* button : buttons)
         button->setLeftHandedMouse (leftHanded);
 
-    for (auto& head : heads)
-        head.setLeftHandedMouse (leftHanded);
+    // The heads keep the setting they were built with until the next build.
 }
 
 void Tarsel2PluginWindow::applyAcceleratedDrawing (bool accelerated)

@@ -114,8 +114,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     knob (repeatRateKnob, params.RepeatRateGlobal, main, knobFrames, 506, inputKnob.getY());
 
     // With Sync on the rate steps through the twenty tempo divisions.
-    if (params.RepeatRateGlobal != nullptr)
-        repeatRateKnob.setKnobRange (0.0, 1.0, syncOn ? 1.0 / 19.0 : 1.0 / juce::jmax (1, params.RepeatRateGlobal->getNumSteps()));
+    setRepeatRateSteps (syncOn);
 
     knob (intensityKnob, params.Intensity, main, knobFrames, repeatRateKnob.getX() + 115, repeatRateKnob.getY());
     knob (wowFlutterKnob, params.WowFlutter, main, knobFrames, intensityKnob.getX() + 115, intensityKnob.getY());

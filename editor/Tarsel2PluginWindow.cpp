@@ -163,19 +163,14 @@ void Tarsel2PluginWindow::refresh()
     if (params.Stereo != nullptr)
         stereoDelayKnob.setAlpha (params.Stereo->getValue() >= 0.5f ? 1.0f : 0.666f);
 
-    if (params.Sync != nullptr && params.RepeatRateGlobal != nullptr)
-    {
-        const int on = params.Sync->getValue() >= 0.5f ? 1 : 0;
-
-        if (on != syncState)
-        {
-            syncState = on;
-            repeatRateKnob.setKnobRange (0.0, 1.0, on != 0 ? 1.0 / 19.0 : 1.0 / juce::jmax (1, params.RepeatRateGlobal->getNumSteps()));
-        }
-    }
+    if (params.Sync != nullptr)
+        if (const bool on = params.Sync->getValue() >= 0.5f; (on ? 1 : 0) != syncState)
+            setRepeatRateSteps (on);
 
     updateHeads (false);
     updateLabelColours (false);
+    followLockedParameters();
+    followCurrentPreset();
 
     notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
 
@@ -188,6 +183,14 @@ void Tarsel2PluginWindow::refresh()
         notificationBadge.count = newsCount;
         notificationBadge.repaint();
     }
+}
+
+void Tarsel2PluginWindow::setRepeatRateSteps (bool syncOn)
+{
+    syncState = syncOn ? 1 : 0;
+
+    if (auto* rate = processor.getParams().RepeatRateGlobal)
+        repeatRateKnob.setKnobRange (0.0, 1.0, syncOn ? 1.0 / 19.0 : 1.0 / juce::jmax (1, rate->getNumSteps()));
 }
 
 void Tarsel2PluginWindow::updateHeads (bool force)
@@ -256,25 +259,66 @@ void Tarsel2PluginWindow::updateLabelColours (bool force)
 //==============================================================================
 void Tarsel2PluginWindow::applyStoredLocks()
 {
-    const auto names = processor.getLockedParameters();
-    const auto isListed = [&names] (juce::AudioProcessorParameter* p) { return p != nullptr && names.contains (p->getName (50)); };
-
-    for (auto* knob : knobs)
-        if (isListed (knob->getParameter()))
-            knob->setLocked (true);
-
-    for (auto* button : buttons)
-        if (isListed (button->getParameter()))
-            button->setLocked (true);
-
-    for (auto* box : boxes)
-        if (box->isLockable() && isListed (box->getParameter()))
-            box->setLocked (true);
-
+    // The list as the host's state left it, with the names of the widgets
+    // locked before the pass; a widget it does not name keeps its lock here.
+    showLockedParameters (processor.getLockedParametersText(), false);
+    locksShown = true;
     stopTimer (lockPassTimer);
 }
 
-void Tarsel2PluginWindow::storeLockedParameterNames()
+void Tarsel2PluginWindow::followLockedParameters()
+{
+    // Before the first pass the list is the pass's to show.
+    if (! locksShown)
+        return;
+
+    // A host's state (an undo, a project snapshot) or another editor of this
+    // processor may have changed the list since the panel last showed it.
+    if (const auto text = processor.getLockedParametersText(); text != shownLockText || ! locksMatchList)
+        showLockedParameters (text, true);
+}
+
+void Tarsel2PluginWindow::showLockedParameters (const juce::String& lockListText, bool unlockUnlisted)
+{
+    juce::StringArray names;
+    names.addTokens (lockListText, "|", {});
+
+    // Exact names, letter case included.
+    const auto isListed = [&names] (juce::AudioProcessorParameter* p) { return names.contains (p->getName (50)); };
+    bool matches = true;
+
+    const auto show = [&] (auto& widget, bool isLocked, bool lockable)
+    {
+        auto* parameter = widget.getParameter();
+
+        if (parameter == nullptr)
+            return;
+
+        const bool listed = isListed (parameter);
+        const bool changes = isLocked != listed && (listed || unlockUnlisted);
+
+        if (changes)
+            widget.setLocked (listed);
+
+        matches = matches && (! lockable || (changes ? listed : isLocked) == listed);
+    };
+
+    for (auto* knob : knobs)
+        show (*knob, knob->locked, knob->isLockable());
+
+    for (auto* button : buttons)
+        show (*button, button->isLocked(), button->isLockable());
+
+    for (auto* box : boxes)
+        if (box->isLockable())
+            show (*box, box->isLocked(), true);
+
+    shownLocks = getLockedWidgetNames();
+    shownLockText = lockListText;
+    locksMatchList = matches;
+}
+
+juce::StringArray Tarsel2PluginWindow::getLockedWidgetNames() const
 {
     juce::StringArray names;
 
@@ -290,9 +334,56 @@ void Tarsel2PluginWindow::storeLockedParameterNames()
         if (box->isLockable() && box->isLocked() && box->getParameter() != nullptr)
             names.add (box->getParameter()->getName (50));
 
-    // The names and their joined text change together, behind the
-    // processor's guard, so a host saving on another thread sees either list.
-    processor.setLockedParameters (names);
+    return names;
+}
+
+void Tarsel2PluginWindow::storeLockedParameterNames (bool everyKnobAndButton)
+{
+    // Only the names of the widgets the click changed go to the processor's
+    // list: the rest of it (what a host's state restored meanwhile, names of
+    // no widget here) stays. Each change is made behind the processor's guard,
+    // so a host saving on another thread sees the list before or after it.
+    const auto store = [this] (juce::AudioProcessorParameter* parameter, bool isLocked, bool changed)
+    {
+        if (parameter != nullptr && changed)
+            processor.setParameterLocked (parameter->getName (50), isLocked);
+    };
+
+    const auto changedByClick = [this] (juce::AudioProcessorParameter* parameter, bool isLocked)
+    {
+        return parameter != nullptr && isLocked != shownLocks.contains (parameter->getName (50));
+    };
+
+    for (auto* knob : knobs)
+        store (knob->getParameter(), knob->locked, everyKnobAndButton || changedByClick (knob->getParameter(), knob->locked));
+
+    // A button that is not lockable (Bypass) is always locked, and its name
+    // is kept in the list with every lock change, as the list has always held it.
+    for (auto* button : buttons)
+        store (button->getParameter(), button->isLocked(),
+               everyKnobAndButton || ! button->isLockable() || changedByClick (button->getParameter(), button->isLocked()));
+
+    for (auto* box : boxes)
+        if (box->isLockable())
+            store (box->getParameter(), box->isLocked(), changedByClick (box->getParameter(), box->isLocked()));
+
+    shownLocks = getLockedWidgetNames();
+
+    // The other widgets follow the list at once, as they would at the next tick.
+    followLockedParameters();
+}
+
+void Tarsel2PluginWindow::followCurrentPreset()
+{
+    const auto path = processor.getCurrentPreset();
+
+    if (path == shownPreset)
+        return;
+
+    // A host's state or the preset dialogs changed it: the box shows it, with
+    // the folder read again in case the preset is new there.
+    shownPreset = path;
+    presetBox.selectPreset (path, false, true);
 }
 
 //==============================================================================

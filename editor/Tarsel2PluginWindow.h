@@ -71,7 +71,11 @@ public:
     void updateWidgetsFromParameters();
     void updateLabelColours (bool force);
     void updateHeads (bool force);
-    void storeLockedParameterNames();
+    /** A lock message: the names of the widgets whose locks changed since the
+        panel last showed the list (every knob and button for "Lock All" and
+        "Unlock All") are locked or unlocked in the processor's list, one by
+        one; the rest of the list stays as it is. */
+    void storeLockedParameterNames (bool everyKnobAndButton = false);
     /** Re-renders the bitmaps with the processor's brightness and contrast and
         rebuilds the panel once they are swapped in, under the loading overlay. */
     void rebuildAsync();
@@ -88,6 +92,16 @@ public:
     /** Locks every widget whose parameter is in the processor's lock list:
         what timer 1 does once after each build. Unlocks nothing. */
     void applyStoredLocks();
+    /** The refresh tick's part of the locks: once the first pass has run,
+        every widget follows a change of the processor's lock list, locked
+        or unlocked as the list says. */
+    void followLockedParameters();
+    /** The refresh tick's part of the preset box: it shows the processor's
+        current preset whenever that changes (a host's state, a preset). */
+    void followCurrentPreset();
+    /** The steps of the global rate knob: the twenty divisions while Sync
+        is on, the parameter's own steps while it is off. */
+    void setRepeatRateSteps (bool syncOn);
 
     /** The 13 parameters whose states have labels, in the order of
         labelColourState; each one's labels are consecutive in stateLabels. */
@@ -190,11 +204,25 @@ public:
     juce::Random random;
     wendle::SettingsStore settings;
 
+    // What the widgets show of the processor's lock list and current preset,
+    // which stay the one truth; the refresh tick follows every change of them.
+    bool locksShown = false;         // the first lock pass has run
+    juce::StringArray shownLocks;    // the widgets locked when the panel last set them
+    juce::String shownLockText;      // the processor's list they were brought to then
+    bool locksMatchList = false;     // every lockable widget showed that list
+    juce::String shownPreset;
+
     Tarsel2& processor;
     Tarsel2Editor& editor;
 
 private:
     void sharedImagesChanged() override;
+
+    /** Brings the widgets to a lock list: the names it holds are locked, and
+        with unlockUnlisted the others unlocked; then records what they show. */
+    void showLockedParameters (const juce::String& lockListText, bool unlockUnlisted);
+    /** The names of the widgets that are locked now. */
+    juce::StringArray getLockedWidgetNames() const;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Tarsel2PluginWindow)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarsel2PluginWindow)

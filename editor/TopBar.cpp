@@ -123,7 +123,8 @@ void Tarsel2PluginWindow::buildTopBar()
     presetBox.setMenuLookAndFeel (&processor.getLookAndFeel());
     presetBox.addChangeListener (this);
     presetBox.setTooltip ("Preset Box");
-    presetBox.selectPreset (processor.getCurrentPreset(), false, true);
+    shownPreset = processor.getCurrentPreset();
+    presetBox.selectPreset (shownPreset, false, true);
 
     action (saveButton, saveGrey, saveLight, presetBox.getRight() + 1, 47, "Save Preset", [this] { savePresetDialog(); });
     action (deleteButton, binGrey, binLight, presetBox.getRight() + 33, 47, "Delete Preset", [this] { confirmDeletePreset(); });

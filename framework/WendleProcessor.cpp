@@ -92,6 +92,24 @@ void WendleProcessor::setLockedParameters (const juce::StringArray& names)
     lockedParametersText = text;
 }
 
+void WendleProcessor::setParameterLocked (const juce::String& name, bool locked)
+{
+    if (name.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (presetAndLockGuard);
+
+    if (locked == lockedParameters.contains (name))
+        return;
+
+    if (locked)
+        lockedParameters.add (name);
+    else
+        lockedParameters.removeString (name);
+
+    lockedParametersText = lockedParameters.joinIntoString ("|");
+}
+
 void WendleProcessor::setLockedParametersText (const juce::String& text)
 {
     juce::StringArray names;

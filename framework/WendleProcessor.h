@@ -77,6 +77,9 @@ public:
     void setLockedParameters (const juce::StringArray& names);
     /** Stores the text as it stands and splits it on "|" (an empty text, no names). */
     void setLockedParametersText (const juce::String& text);
+    /** Adds the name to the list (at its end, when it is not there yet) or
+        takes it out, leaving the other names as they are. */
+    void setParameterLocked (const juce::String& name, bool locked);
 
     /** The editor's options, kept here so that every editor of the processor
         and the settings files share them. Message thread (atomics, since a host

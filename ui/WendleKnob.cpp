@@ -165,6 +165,12 @@ void WendleKnob::setKnobRange (double minimum, double maximum, double interval)
     rangeSpan = maximum - minimum;
 }
 
+double WendleKnob::snapToSteps (double value) const
+{
+    // The slider's own rule: its range snaps with the interval, no skew involved.
+    return juce::NormalisableRange<double> (getMinimum(), getMaximum(), getInterval()).snapToLegalValue (value);
+}
+
 void WendleKnob::setPopupStyle (int style, juce::Component* host)
 {
     displayStyle = style;

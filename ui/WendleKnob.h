@@ -87,6 +87,9 @@ public:
         the knob's parent. */
     void setImageScale (int scale = 2);
     void setKnobRange (double minimum, double maximum, double interval);
+    /** The value as juce::Slider::setValue would take it: on the knob's
+        steps, within its range. */
+    double snapToSteps (double value) const;
     /** host: the component that receives the popups and bubbles (the main
         panel); styles 1 and 2 show nothing without one. */
     void setPopupStyle (int style, juce::Component* host);

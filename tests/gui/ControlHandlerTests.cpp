@@ -482,13 +482,23 @@ TEST_F (ControlHandlers, TheOptionsMenuActsOnThisEditor)
         EXPECT_EQ (xml->getStringAttribute (optionsmenu::notificationsKey), expected);
     }
 
-    // left-handed use reaches every knob, switch and head
+    // left-handed use reaches every knob and switch; the heads keep the
+    // setting they were built with
     ASSERT_TRUE (invokeMenuItem (buildOptionsMenu (panel()), "Left-Handed Mouse"));
     ASSERT_FALSE (panel().knobs.isEmpty());
     for (auto* knob : panel().knobs)
         EXPECT_TRUE (knob->isLeftHandedMouse()) << knob->getParameter()->getName (40);
     for (auto& head : panel().heads)
-        EXPECT_TRUE (head.leftHanded);
+    {
+        EXPECT_FALSE (head.leftHanded);
+        EXPECT_FALSE (head.knob.isLeftHandedMouse());
+    }
+    // a head's rate still turns with a plain drag
+    auto& headKnob = panel().heads[0].knob;
+    const float headRate = params().RepeatRateHead1->getValue();
+    const auto middle = headKnob.getLocalBounds().getCentre().toFloat();
+    drag (headKnob, middle, middle.translated (0.0f, -60.0f));
+    EXPECT_NE (params().RepeatRateHead1->getValue(), headRate);
     // a right press on a switch now operates it, as a left press did
     auto& hq = panel().hqButton;
     ASSERT_FALSE (hq.getToggleState());
@@ -665,6 +675,70 @@ TEST_F (ControlHandlers, TheRandomizerKeepsToItsRulesThroughThePanel)
         EXPECT_TRUE (r->everyChangeIsInAGesture()) << r->describe().substring (0, 200);
 }
 
+// With Sync on the global rate knob steps through the twenty divisions and
+// Tape Type through its three positions: the randomizer's values land on those
+// steps, as the knobs' own setValue would put them, and every head that plays
+// shows the division its echo plays.
+TEST_F (ControlHandlers, TheRandomizerKeepsToTheKnobsStepsWithSyncOn)
+{
+    auto& p = panel();
+    params().Sync->setValueNotifyingHost (1.0f);
+    p.timerCallback (Tarsel2PluginWindow::refreshTimer);
+    ASSERT_DOUBLE_EQ (p.repeatRateKnob.getInterval(), 1.0 / 19.0);
+
+    GestureRecorder tapeSent (*params().TapeType);
+    const std::array<wendle::WendleParameterFloat*, 3> rates { params().RepeatRateHead1, params().RepeatRateHead2, params().RepeatRateHead3 };
+
+    const auto played = [] (float v)
+    {
+        const int i = tarsel2params::divisionAtOrBelow (v);
+        return i >= 0 ? juce::String (tarsel2params::tempoDivisions[(size_t) i].text) : juce::String ("none");
+    };
+
+    int runsWithSync = 0, headsChecked = 0;
+
+    // Sync locked on for half the runs; in the others the die may switch it
+    // either way, and the rate keeps to the steps the knob has once it is set.
+    for (int run = 0; run < 400; ++run)
+    {
+        const auto where = "run " + juce::String (run);
+        p.syncButton.setLocked (run < 200);
+        p.random.setSeed (9000 + run);
+        p.randomize();
+        p.timerCallback (Tarsel2PluginWindow::refreshTimer);
+
+        for (const auto& e : tapeSent.getEvents())
+            if (e.kind == GestureRecorder::Event::value)
+                ASSERT_TRUE (e.newValue == 0.0f || e.newValue == 0.501f || e.newValue == 1.0f) << where << ": " << e.newValue;
+
+        tapeSent.clear();
+        ASSERT_EQ (juce::roundToInt (p.tapeTypeKnob.getValue() * 2.0), params().TapeType->getIndex()) << where;
+
+        if (params().Sync->getValue() < 0.5f)
+            continue;
+
+        ++runsWithSync;
+        const float rate = params().RepeatRateGlobal->getValue();
+        ASSERT_NEAR (rate * 19.0, std::round (rate * 19.0), 1.0e-5) << where << ": " << rate;
+        ASSERT_NEAR (p.repeatRateKnob.getValue(), (double) rate, 1.0e-6) << where;
+
+        for (size_t h = 0; h < rates.size(); ++h)
+        {
+            const auto shown = rates[h]->getCurrentValueAsText();
+
+            if (shown == "- - -")   // the Mode leaves this head silent
+                continue;
+
+            ++headsChecked;
+            ASSERT_EQ (shown, played (rates[h]->getValue())) << where << ", head " << (int) h + 1;
+            ASSERT_EQ (p.heads[h].noteText, shown) << where << ", head " << (int) h + 1;
+        }
+    }
+
+    EXPECT_GT (runsWithSync, 250);
+    EXPECT_GT (headsChecked, 200);
+}
+
 TEST_F (ControlHandlers, LockMessagesLockKnobsAndSwitchesButNotTheBox)
 {
     auto& p = panel();
@@ -710,6 +784,104 @@ TEST_F (ControlHandlers, LockMessagesLockKnobsAndSwitchesButNotTheBox)
     // other messages change nothing
     p.actionListenerCallback ("LockRandomAll");
     EXPECT_EQ (lockedCount(), 1);
+}
+
+// A host restores its snapshot while the editor is open (an undo, a project
+// snapshot): the panel follows the processor's lock list and current preset on
+// its next tick, the randomizer keeps off what the snapshot locked, and a lock
+// click changes only its own name in the list.
+TEST_F (ControlHandlers, LocksAndPresetRestoredWhileTheEditorIsOpenAreFollowed)
+{
+    auto& p = panel();
+    DesktopWindow window (*editor);
+    const auto die = p.randomButton.getBounds().getCentre().toFloat();
+    p.timerCallback (Tarsel2PluginWindow::lockPassTimer);   // opened a while ago
+
+    const auto snapshotPreset = root.presetsFolder().getChildFile ("Snapshot.mvp");
+    const auto otherPreset = root.presetsFolder().getChildFile ("Another.mvp");
+    ASSERT_TRUE (processor->savePresetFile (otherPreset).wasOk());
+    ASSERT_TRUE (processor->savePresetFile (snapshotPreset).wasOk());
+
+    const auto restore = [this] (const juce::String& locks, const juce::File& preset)
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("ParameterLock", locks);
+        xml->setAttribute ("Preset", preset.getFullPathName());
+        juce::AudioProcessor::copyXmlToBinary (*xml, state);
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+    };
+
+    const auto savedLockList = [this]
+    {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        return xml != nullptr ? xml->getStringAttribute ("ParameterLock") : juce::String ("no state");
+    };
+
+    restore ("Intensity", snapshotPreset);
+    p.timerCallback (Tarsel2PluginWindow::refreshTimer);
+    EXPECT_TRUE (p.intensityKnob.locked);
+    EXPECT_TRUE (p.intensityKnob.getLockIcon().isVisible());
+    EXPECT_EQ (p.presetBox.getShownText(), "Snapshot");
+    EXPECT_EQ (p.presetBox.getCurrentPresetName(), snapshotPreset.getFullPathName());
+
+    const float intensity = params().Intensity->getValue();
+
+    for (int throwOfTheDie = 0; throwOfTheDie < 5; ++throwOfTheDie)
+    {
+        const float noise = params().Noise->getValue();
+        p.random.setSeed (300 + throwOfTheDie);
+        window.click (die);
+        EXPECT_NE (params().Noise->getValue(), noise) << "throw " << throwOfTheDie;
+        EXPECT_EQ (params().Intensity->getValue(), intensity) << "throw " << throwOfTheDie;
+    }
+
+    // Wow / Flutter locked from its own menu: the restored name stays
+    p.wowFlutterKnob.handleMenuResult (wendle::WendleKnob::lockItem);
+    ASSERT_TRUE (pumpUntil ([this] { return processor->getLockedParameters().contains ("Wow Flutter"); }));
+    EXPECT_EQ (savedLockList(), "Intensity|Wow Flutter|Bypass");
+
+    // a snapshot that unlocks Intensity: the padlock goes, the die moves it again
+    restore ("Wow Flutter", otherPreset);
+    p.timerCallback (Tarsel2PluginWindow::refreshTimer);
+    EXPECT_FALSE (p.intensityKnob.locked);
+    EXPECT_FALSE (p.intensityKnob.randomLocked);
+    EXPECT_FALSE (p.intensityKnob.getLockIcon().isVisible());
+    EXPECT_TRUE (p.wowFlutterKnob.locked);
+    EXPECT_EQ (p.presetBox.getShownText(), "Another");
+
+    p.random.setSeed (400);
+    window.click (die);
+    EXPECT_NE (params().Intensity->getValue(), intensity);
+
+    // "Unlock All" takes every knob's and switch's name out, Bypass stays
+    p.mixKnob.handleMenuResult (wendle::WendleKnob::unlockAllItem);
+    ASSERT_TRUE (pumpUntil ([&p] { return ! p.wowFlutterKnob.locked; }));
+    EXPECT_EQ (savedLockList(), "Bypass");
+}
+
+// Before the first pass has shown the stored locks, a lock click keeps the
+// names of the stored list, which the pass then shows.
+TEST_F (ControlHandlers, ALockClickBeforeTheFirstPassKeepsTheStoredLocks)
+{
+    close();
+    processor->setLockedParametersText ("Intensity|Bypass");
+    open();
+    auto& p = panel();
+    ASSERT_TRUE (p.isTimerRunning (Tarsel2PluginWindow::lockPassTimer));
+
+    p.wowFlutterKnob.handleMenuResult (wendle::WendleKnob::lockItem);
+    ASSERT_TRUE (pumpUntil ([this] { return processor->getLockedParameters().contains ("Wow Flutter"); }));
+    EXPECT_EQ (processor->getLockedParametersText(), "Intensity|Bypass|Wow Flutter");
+    EXPECT_FALSE (p.intensityKnob.locked) << "the pass shows it, a second after the build";
+
+    p.timerCallback (Tarsel2PluginWindow::lockPassTimer);
+    EXPECT_TRUE (p.intensityKnob.locked);
+    EXPECT_TRUE (p.wowFlutterKnob.locked);
 }
 
 //==============================================================================

@@ -654,20 +654,30 @@ TEST_F (MainPanel, StoredLocksAreAppliedASecondAfterTheBuild)
         if (b != &w.bypassButton)
             EXPECT_FALSE (b->isLocked()) << b->getTitle();
 
-    // What the panel stores from its widgets gives the list back, and a lock
-    // added from the box goes after the knobs and buttons.
+    // A lock message with nothing changed leaves the list as it is; the locks
+    // changed on widgets go to its end, name by name.
     w.storeLockedParameterNames();
     EXPECT_EQ (processor->getLockedParametersText(), "Intensity|Bypass");
     w.oversamplingBox.setLocked (true);
     w.modeKnob.setLocked (true);
     w.storeLockedParameterNames();
-    EXPECT_EQ (processor->getLockedParametersText(), "Mode|Intensity|Bypass|Oversample");
-    EXPECT_EQ (processor->getLockedParameters(), juce::StringArray ({ "Mode", "Intensity", "Bypass", "Oversample" }));
+    EXPECT_EQ (processor->getLockedParametersText(), "Intensity|Bypass|Mode|Oversample");
+    EXPECT_EQ (processor->getLockedParameters(), juce::StringArray ({ "Intensity", "Bypass", "Mode", "Oversample" }));
 
-    // The pass never unlocks what the list does not name.
+    // The pass never unlocks what the list does not name; the refresh tick,
+    // which follows the list, does. Case counts: "intensity" is no name.
     processor->setLockedParametersText ("Intensity");
     w.timerCallback (Tarsel2PluginWindow::lockPassTimer);
     EXPECT_TRUE (w.modeKnob.locked);
+    w.timerCallback (Tarsel2PluginWindow::refreshTimer);
+    EXPECT_FALSE (w.modeKnob.locked);
+    EXPECT_FALSE (w.oversamplingBox.isLocked());
+    EXPECT_FALSE (w.oversamplingBox.getLockIcon().isVisible());
+    EXPECT_TRUE (w.intensityKnob.locked);
+    processor->setLockedParametersText ("intensity");
+    w.timerCallback (Tarsel2PluginWindow::refreshTimer);
+    EXPECT_FALSE (w.intensityKnob.locked);
+    EXPECT_TRUE (w.bypassButton.isLocked()) << "never lockable, always locked";
 }
 
 TEST_F (MainPanel, ABrightnessChangeRebuildsThePanelUnderTheOverlay)

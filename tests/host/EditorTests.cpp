@@ -6,6 +6,7 @@
 
 #include "support/DocumentsRoot.h"
 #include "support/Plugins.h"
+#include "support/StateHelpers.h"
 #include "tools/host/ClapPluginInstance.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -128,9 +129,12 @@ public:
     }
 
     /** A double-click of the first button at a point of a window, as the server would send it. */
-    void doubleClick (Window w, int x, int y) const
+    void doubleClick (Window w, int x, int y) const { clicks (w, x, y, 2); }
+    void click (Window w, int x, int y) const       { clicks (w, x, y, 1); }
+
+    void clicks (Window w, int x, int y, int count) const
     {
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < count; ++i)
         {
             for (const int type : { ButtonPress, ButtonRelease })
             {
@@ -574,6 +578,84 @@ TEST (ClapEditor, TellsTheHostItsResizeRulesAndAdjustsSizesAsItWillTakeThem)
 
     editor.reset();
 }
+
+// A host restores a snapshot while the editor is open (an undo, a project
+// snapshot): the editor follows the locks it brings, so the randomizer, clicked
+// in the plug-in's own window, keeps off the locked knob, and the list the host
+// saves next is still the snapshot's; a snapshot without the lock frees it.
+class Vst3FormatEditor : public FormatEditor
+{
+};
+
+TEST_P (Vst3FormatEditor, LocksRestoredWhileTheEditorIsOpenHoldThroughTheRandomizer)
+{
+    auto hosted = testsupport::load (GetParam());
+    ASSERT_NE (hosted, nullptr);
+    HostedEditor editor (hosted->instance().createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    HostWindow host (*editor);
+    ASSERT_TRUE (pumpUntil ([&] { return pluginWindow (host) != 0; }));
+    ASSERT_EQ (settledSize (host), sizeForScale (1.0));
+    pump (1300);   // the editor's first lock pass is long over
+
+    auto& plugin = hosted->instance();
+    juce::AudioProcessorParameter* intensity = nullptr;
+    for (auto* p : plugin.getParameters())
+        if (p->getName (50) == "Intensity")
+            intensity = p;
+    ASSERT_NE (intensity, nullptr);
+
+    const auto element = [&]
+    {
+        const auto component = testsupport::componentStateOf (hosted->getState());
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    };
+
+    const auto restoreWithLocks = [&] (const juce::String& locks)
+    {
+        auto state = element();
+        ASSERT_NE (state, nullptr);
+        state->setAttribute ("ParameterLock", locks);
+        juce::MemoryBlock component;
+        juce::AudioProcessor::copyXmlToBinary (*state, component);
+        hosted->setState (testsupport::withComponentState (hosted->getState(), component));
+        pump (300);   // a few of the editor's refresh ticks
+    };
+
+    const auto values = [&]
+    {
+        std::vector<float> v;
+        for (auto* p : plugin.getParameters())
+            v.push_back (p->getValue());
+        return v;
+    };
+
+    // the die in the top bar, at the editor's design size
+    const auto die = [&] { x.click (pluginWindow (host), 634, 59); };
+
+    restoreWithLocks ("Intensity");
+    const float locked = intensity->getValue();
+
+    for (int click = 0; click < 5; ++click)
+    {
+        const auto before = values();
+        die();
+        ASSERT_TRUE (pumpUntil ([&] { return values() != before; })) << "click " << click << " changed nothing";
+        pump (100);
+        EXPECT_EQ (intensity->getValue(), locked) << "click " << click;
+    }
+
+    const auto saved = element();
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("ParameterLock"), "Intensity");
+
+    restoreWithLocks ("");
+    die();
+    EXPECT_TRUE (pumpUntil ([&] { return intensity->getValue() != locked; })) << "unlocked by the snapshot, yet never moved";
+}
+
+INSTANTIATE_TEST_SUITE_P (Deliverables, Vst3FormatEditor, testing::Values (Format::vst3),
+                          [] (const auto& info) { return std::string (testsupport::nameOf (info.param)); });
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, FormatEditor, testing::Values (Format::vst3, Format::vst2, Format::clap),
                           [] (const auto& info) { return std::string (testsupport::nameOf (info.param)); });

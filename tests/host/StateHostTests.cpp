@@ -10,6 +10,9 @@
 #include <cmath>
 #include <thread>
 
+using testsupport::componentStateOf;
+using testsupport::withComponentState;
+
 namespace
 {
 constexpr int numOwnParameters = 47; // the wrapper appends its own bypass after them
@@ -38,28 +41,6 @@ void expectUnchanged (const std::vector<float>& now, const std::vector<float>& b
         EXPECT_NEAR (now[i], before[i], 1e-6) << what << ", parameter " << i;
 }
 
-/** The host's own wrapper around the plug-in's state: JUCE's VST3 hosting keeps
-    the component's bytes as base64 text in a "VST3PluginState" element. */
-juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    juce::MemoryBlock component;
-    if (xml != nullptr)
-        if (auto* child = xml->getChildByName ("IComponent"))
-            component.fromBase64Encoding (child->getAllSubText());
-    return component;
-}
-
-juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
-{
-    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* child = xml->getChildByName ("IComponent");
-    child->deleteAllTextElements();
-    child->addTextElement (component.toBase64Encoding());
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*xml, result);
-    return result;
-}
 } // namespace
 
 TEST (StateHost, StateRoundTripIsExact)

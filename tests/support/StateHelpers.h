@@ -40,6 +40,28 @@ inline std::vector<float> randomNormalisedValues (const juce::AudioProcessor& pr
     return values;
 }
 
+/** The host's own wrapper around the plug-in's state: JUCE's VST3 hosting keeps
+    the component's bytes as base64 text in a "VST3PluginState" element. */
+inline juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock component;
+    if (xml != nullptr)
+        if (auto* child = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+    return component;
+}
+
+inline juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* child = xml->getChildByName ("IComponent");
+    child->deleteAllTextElements();
+    child->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    return result;
+}
 /** Wraps any bytes in the stored form of an XML element (magic, length, text),
     hostile ones included, without going through JUCE's parser. */
 inline juce::MemoryBlock binaryStateOf (const juce::String& text)
