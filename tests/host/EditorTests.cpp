@@ -87,6 +87,19 @@ struct HostedEditorCloser
 
 using HostedEditor = std::unique_ptr<juce::AudioProcessorEditor, HostedEditorCloser>;
 
+/** The pixels of the area that are the yellow of a padlock. */
+int countYellow (const juce::Image& picture, juce::Rectangle<int> area)
+{
+    int n = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = picture.getPixelAt (x, y); c.getRed() > 170 && c.getGreen() > 120 && c.getBlue() < 110)
+                ++n;
+
+    return n;
+}
+
 /** The editor's size rule: (trunc (scale x 1000), trunc (scale x 630)). */
 juce::Point<int> sizeForScale (double scale)
 {
@@ -619,7 +632,6 @@ TEST_P (Vst3FormatEditor, LocksRestoredWhileTheEditorIsOpenHoldThroughTheRandomi
         juce::MemoryBlock component;
         juce::AudioProcessor::copyXmlToBinary (*state, component);
         hosted->setState (testsupport::withComponentState (hosted->getState(), component));
-        pump (300);   // a few of the editor's refresh ticks
     };
 
     const auto values = [&]
@@ -630,10 +642,17 @@ TEST_P (Vst3FormatEditor, LocksRestoredWhileTheEditorIsOpenHoldThroughTheRandomi
         return v;
     };
 
-    // the die in the top bar, at the editor's design size
+    // the die in the top bar and Intensity's padlock, at the editor's design size
     const auto die = [&] { x.click (pluginWindow (host), 634, 59); };
+    const auto padlockPixels = [&]
+    {
+        const auto picture = x.grab (pluginWindow (host));
+        return picture.isValid() ? countYellow (picture, { 621, 264, 17, 17 }) : -1;
+    };
 
+    ASSERT_EQ (padlockPixels(), 0);
     restoreWithLocks ("Intensity");
+    EXPECT_TRUE (pumpUntil ([&] { return padlockPixels() > 20; })) << "no padlock on Intensity: " << padlockPixels();
     const float locked = intensity->getValue();
 
     for (int click = 0; click < 5; ++click)
@@ -650,6 +669,7 @@ TEST_P (Vst3FormatEditor, LocksRestoredWhileTheEditorIsOpenHoldThroughTheRandomi
     EXPECT_EQ (saved->getStringAttribute ("ParameterLock"), "Intensity");
 
     restoreWithLocks ("");
+    EXPECT_TRUE (pumpUntil ([&] { return padlockPixels() == 0; })) << "the padlock stayed";
     die();
     EXPECT_TRUE (pumpUntil ([&] { return intensity->getValue() != locked; })) << "unlocked by the snapshot, yet never moved";
 }
