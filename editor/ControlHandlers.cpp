@@ -114,8 +114,6 @@ void Tarsel2PluginWindow::changeListenerCallback (juce::ChangeBroadcaster* sourc
         return;
 
     processor.loadPresetFile (presetBox.getCurrentPresetName());
-    // The box shows it already.
-    shownPreset = processor.getCurrentPreset();
 
     // At once rather than at the next refresh tick: a refused file leaves the
     // values as they were, and the widgets show them all the same.

@@ -278,40 +278,39 @@ void Tarsel2PluginWindow::followLockedParameters()
         showLockedParameters (text, true);
 }
 
+template <typename Visit>
+void Tarsel2PluginWindow::forEachLockWidget (Visit&& visit) const
+{
+    for (auto* knob : knobs)
+        if (auto* parameter = knob->getParameter())
+            visit (*knob, LockWidget::knob, *parameter, knob->locked, knob->isLockable());
+
+    for (auto* button : buttons)
+        if (auto* parameter = button->getParameter())
+            visit (*button, LockWidget::button, *parameter, button->isLocked(), button->isLockable());
+
+    for (auto* box : boxes)
+        if (auto* parameter = box->getParameter(); parameter != nullptr && box->isLockable())
+            visit (*box, LockWidget::box, *parameter, box->isLocked(), true);
+}
+
 void Tarsel2PluginWindow::showLockedParameters (const juce::String& lockListText, bool unlockUnlisted)
 {
     juce::StringArray names;
     names.addTokens (lockListText, "|", {});
-
-    // Exact names, letter case included.
-    const auto isListed = [&names] (juce::AudioProcessorParameter* p) { return names.contains (p->getName (50)); };
     bool matches = true;
 
-    const auto show = [&] (auto& widget, bool isLocked, bool lockable)
+    forEachLockWidget ([&] (auto& widget, LockWidget, juce::AudioProcessorParameter& parameter, bool isLocked, bool lockable)
     {
-        auto* parameter = widget.getParameter();
-
-        if (parameter == nullptr)
-            return;
-
-        const bool listed = isListed (parameter);
+        // Exact names, letter case included.
+        const bool listed = names.contains (parameter.getName (50));
         const bool changes = isLocked != listed && (listed || unlockUnlisted);
 
         if (changes)
             widget.setLocked (listed);
 
         matches = matches && (! lockable || (changes ? listed : isLocked) == listed);
-    };
-
-    for (auto* knob : knobs)
-        show (*knob, knob->locked, knob->isLockable());
-
-    for (auto* button : buttons)
-        show (*button, button->isLocked(), button->isLockable());
-
-    for (auto* box : boxes)
-        if (box->isLockable())
-            show (*box, box->isLocked(), true);
+    });
 
     shownLocks = getLockedWidgetNames();
     shownLockText = lockListText;
@@ -322,17 +321,11 @@ juce::StringArray Tarsel2PluginWindow::getLockedWidgetNames() const
 {
     juce::StringArray names;
 
-    for (auto* knob : knobs)
-        if (knob->locked && knob->getParameter() != nullptr)
-            names.add (knob->getParameter()->getName (50));
-
-    for (auto* button : buttons)
-        if (button->isLocked() && button->getParameter() != nullptr)
-            names.add (button->getParameter()->getName (50));
-
-    for (auto* box : boxes)
-        if (box->isLockable() && box->isLocked() && box->getParameter() != nullptr)
-            names.add (box->getParameter()->getName (50));
+    forEachLockWidget ([&names] (auto&, LockWidget, juce::AudioProcessorParameter& parameter, bool isLocked, bool)
+    {
+        if (isLocked)
+            names.add (parameter.getName (50));
+    });
 
     return names;
 }
@@ -343,29 +336,18 @@ void Tarsel2PluginWindow::storeLockedParameterNames (bool everyKnobAndButton)
     // list: the rest of it (what a host's state restored meanwhile, names of
     // no widget here) stays. Each change is made behind the processor's guard,
     // so a host saving on another thread sees the list before or after it.
-    const auto store = [this] (juce::AudioProcessorParameter* parameter, bool isLocked, bool changed)
+    forEachLockWidget ([this, everyKnobAndButton] (auto&, LockWidget kind, juce::AudioProcessorParameter& parameter,
+                                                   bool isLocked, bool lockable)
     {
-        if (parameter != nullptr && changed)
-            processor.setParameterLocked (parameter->getName (50), isLocked);
-    };
+        const auto name = parameter.getName (50);
+        const bool changedByClick = isLocked != shownLocks.contains (name);
+        // A button that is not lockable (Bypass) is always locked, and its name
+        // is kept in the list with every lock change, as the list has always held it.
+        const bool alwaysLocked = kind == LockWidget::button && ! lockable;
 
-    const auto changedByClick = [this] (juce::AudioProcessorParameter* parameter, bool isLocked)
-    {
-        return parameter != nullptr && isLocked != shownLocks.contains (parameter->getName (50));
-    };
-
-    for (auto* knob : knobs)
-        store (knob->getParameter(), knob->locked, everyKnobAndButton || changedByClick (knob->getParameter(), knob->locked));
-
-    // A button that is not lockable (Bypass) is always locked, and its name
-    // is kept in the list with every lock change, as the list has always held it.
-    for (auto* button : buttons)
-        store (button->getParameter(), button->isLocked(),
-               everyKnobAndButton || ! button->isLockable() || changedByClick (button->getParameter(), button->isLocked()));
-
-    for (auto* box : boxes)
-        if (box->isLockable())
-            store (box->getParameter(), box->isLocked(), changedByClick (box->getParameter(), box->isLocked()));
+        if (changedByClick || alwaysLocked || (everyKnobAndButton && kind != LockWidget::box))
+            processor.setParameterLocked (name, isLocked);
+    });
 
     shownLocks = getLockedWidgetNames();
 
@@ -380,10 +362,13 @@ void Tarsel2PluginWindow::followCurrentPreset()
     if (path == shownPreset)
         return;
 
-    // A host's state or the preset dialogs changed it: the box shows it, with
-    // the folder read again in case the preset is new there.
     shownPreset = path;
-    presetBox.selectPreset (path, false, true);
+
+    // A preset chosen in the box or saved through the dialogs is there already;
+    // one from a host's state is shown with the folder read again, in case it
+    // is new there.
+    if (path != presetBox.getCurrentPresetName())
+        presetBox.selectPreset (path, false, true);
 }
 
 //==============================================================================

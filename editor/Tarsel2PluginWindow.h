@@ -224,6 +224,13 @@ private:
     /** The names of the widgets that are locked now. */
     juce::StringArray getLockedWidgetNames() const;
 
+    enum class LockWidget { knob, button, box };
+    /** Calls visit (widget, kind, parameter, locked, lockable) for every widget
+        that carries its parameter's lock: the knobs and buttons with a
+        parameter, then the lockable boxes. */
+    template <typename Visit>
+    void forEachLockWidget (Visit&& visit) const;
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (Tarsel2PluginWindow)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Tarsel2PluginWindow)
 };
