@@ -80,7 +80,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     const auto smallLight = im.smallKnobLightImage;
     constexpr int knobFrames = 129;
 
-    // 1. The meters: no parameter, no display, no reaction to the mouse.
+    // The meters: no parameter, no display, no reaction to the mouse.
     for (auto* meter : { &peakMeter, &peakLed })
         meter->setPopupStyle (wendle::WendleKnob::noDisplay, nullptr);
 
@@ -88,7 +88,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     runningLook = running;
     knob (peakLed, nullptr, im.ledImage, 30, 50, 123);
 
-    // 2. The mode selector: its frame is the Mode's choice, whatever the
+    // The mode selector: its frame is the Mode's choice, whatever the
     // slider's position between two choices.
     knob (modeKnob, params.Mode, im.selectorImage, 12, 313, 178);
     modeKnob.setMouseDragSensitivity (400);
@@ -98,7 +98,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     modeKnob.repaint();
     modeKnob.setRotaryParameters (0.0f, 6.2831855f, false);
 
-    // 3.
+    // A click target at each of the selector's twelve positions.
     for (size_t i = 0; i < modeClickAreas.size(); ++i)
     {
         const auto& t = modeClickTargets[i];
@@ -108,7 +108,7 @@ void Tarsel2PluginWindow::buildMainPanel()
         area.onClick = [this, i] { selectModeChoice ((int) i); };
     }
 
-    // 4. The controls, in the order they are listed and drawn.
+    // The controls, in the order they are listed and drawn.
     knob (inputKnob, params.InputVolume, main, knobFrames, 52, 264);
     knob (outputKnob, params.OutputVolume, main, knobFrames, inputKnob.getX() + 115, inputKnob.getY());
     knob (repeatRateKnob, params.RepeatRateGlobal, main, knobFrames, 506, inputKnob.getY());
@@ -223,7 +223,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     knob (rateBallisticKnob, params.RateBallistic, smallLight, knobFrames, preEmphasisKnob.getX() + 93, 540);
     knob (variableSpeedKnob, params.VariableSpeed, smallLight, knobFrames, rateBallisticKnob.getX() + 70, 540);
 
-    // 6. Value bubbles in the panel, and a shadow behind every knob.
+    // Value bubbles in the panel, and a shadow behind every knob.
     knobShadows.clear();
 
     for (auto* k : knobs)
@@ -263,7 +263,8 @@ void Tarsel2PluginWindow::buildMainPanel()
 
     modeKnob.setPopupOffset (-1, 41);
 
-    // 7. The top bar's Bypass included.
+    // Every switch listens to the panel and draws from the double-size
+    // bitmaps, the top bar's Bypass included.
     for (auto* b : buttons)
     {
         b->addListeners (this, this);
@@ -273,7 +274,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     tapeTouchButton.setMomentary();
     dropOutButton.setMomentary();
 
-    // 8.
+    // The maker-wide left-handed mouse, for the knobs and switches.
     const bool leftHanded = processor.isLeftHandedMouse();
 
     for (auto* k : knobs)
@@ -282,14 +283,14 @@ void Tarsel2PluginWindow::buildMainPanel()
     for (auto* b : buttons)
         b->setLeftHandedMouse (leftHanded);
 
-    // 9. The stored locks, once the host has had time to hand its state over.
+    // The stored locks, once the host has had time to hand its state over.
     startTimer (lockPassTimer, 1000);
 
     // The arrows of the signal-flow drawing sit on two section labels.
     for (auto& arrow : arrows)
         addAndMakeVisible (arrow);
 
-    // 10. The labels, new on every build.
+    // The labels, new on every build.
     stateLabels.fill (nullptr);
     reverbSwitchLabels.clear();
     controlLabels.clear();
@@ -446,7 +447,8 @@ void Tarsel2PluginWindow::buildMainPanel()
     name ("R.BAL", rateBallisticKnob);
     name ("V.SPEED", variableSpeedKnob);
 
-    // 11. Styles.
+    // The labels' fonts and colours by style group; the switches' state
+    // words take clicks.
     const auto sectionColour = juce::Colour (sectionLabelColour).withBrightness (juce::jlimit (0.0f, 1.0f, processor.getBrightness()));
 
     const auto style = [this] (juce::OwnedArray<WendleLabel>& list, const juce::Font& font, juce::Colour colour, bool clickable)
@@ -472,6 +474,6 @@ void Tarsel2PluginWindow::buildMainPanel()
     modeHeading->setName ("ignoreFont");
     modeHeading->setFont (wendle::fonts::bold (20.0f).withHorizontalScale (1.1f));
 
-    // 12.
+    // The state words in the colours of the states they name.
     updateLabelColours (true);
 }

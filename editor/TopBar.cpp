@@ -53,12 +53,12 @@ void Tarsel2PluginWindow::loadButtonImages()
 
 void Tarsel2PluginWindow::buildTopBar()
 {
-    // 1. buildMainPanel refills these; the Bypass button comes first.
+    // buildMainPanel refills these; the Bypass button comes first.
     knobs.clear();
     buttons.clear();
     boxes.clear();
 
-    // 2. The panel's picture, at half its pixel size.
+    // The panel's picture, at half its pixel size.
     background.setImage (processor.getSharedData().getImages()->backgroundImage, juce::RectanglePlacement::stretchToFit);
     background.setBounds (getLocalBounds());
     background.setInterceptsMouseClicks (false, false);
@@ -66,7 +66,7 @@ void Tarsel2PluginWindow::buildTopBar()
 
     const auto nameColour = juce::Colour (0xFF171818).withBrightness (juce::jlimit (0.0f, 1.0f, processor.getBrightness()));
 
-    // 3. The maker's logo.
+    // The maker's logo.
     logo = wendle::inkedDrawable (BinaryData::morvanelogo_svg, (size_t) BinaryData::morvanelogo_svgSize, nameColour);
 
     if (logo != nullptr)
@@ -76,7 +76,7 @@ void Tarsel2PluginWindow::buildTopBar()
         logo->setTransformToFit ({ 40.0f, 45.0f, 35.0f, 35.0f }, juce::RectanglePlacement::centred);
     }
 
-    // 4. The product's name; the look-and-feel gives "pluginName" its font.
+    // The product's name; the look-and-feel gives "pluginName" its font.
     nameLabel.setName ("pluginName");
     nameLabel.setBounds (74, 40, 150, 46);
     nameLabel.setJustificationType (juce::Justification::centredLeft);
@@ -85,7 +85,7 @@ void Tarsel2PluginWindow::buildTopBar()
     nameLabel.setColour (juce::Label::textColourId, nameColour);
     addAndMakeVisible (nameLabel);
 
-    // 5. An invisible button over logo and name: the web links.
+    // An invisible button over logo and name: the web links.
     addAndMakeVisible (linksButton);
     linksButton.setupWithListener ({}, {}, 40, 40, nullptr);
     linksButton.setBounds (40, 40, nameLabel.getWidth() + 35, 46);
@@ -113,7 +113,7 @@ void Tarsel2PluginWindow::buildTopBar()
         button.onClick = std::move (onClick);
     };
 
-    // 6 - 12. The preset area.
+    // The preset area: previous and next, the box, save, delete, the die.
     frame (presetFrame, { 329, 46, 322, 29 });
     action (previousButton, upGrey, upLight, 331, 47, "Prev Preset", [this] { presetBox.selectPrevious(); });
     action (nextButton, downGrey, downLight, 331, 61, "Next Preset", [this] { presetBox.selectNext(); });
@@ -130,7 +130,7 @@ void Tarsel2PluginWindow::buildTopBar()
     action (deleteButton, binGrey, binLight, presetBox.getRight() + 33, 47, "Delete Preset", [this] { confirmDeletePreset(); });
     action (randomButton, dieGrey, dieLight, presetBox.getRight() + 65, 47, "Randomizer", [this] { randomize(); });
 
-    // 13 - 17. The right-hand area.
+    // The right-hand area: notifications with their badge, options, Bypass.
     frame (rightFrame, { 862, 46, 92, 29 });
     action (notificationsButton, bellGrey, bellLight, 867, 50, "Notifications", [this] { showNotifications(); });
     notificationsButton.setClickingTogglesState (true);
@@ -154,6 +154,6 @@ void Tarsel2PluginWindow::buildTopBar()
     bypassButton.setImageScale (2);
     bypassButton.setTooltip ("Bypass");
 
-    // 18.
+    // The logo's menu of the maker's pages.
     buildLinksMenu();
 }
