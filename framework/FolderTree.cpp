@@ -1,38 +1,15 @@
 #include "framework/FolderTree.h"
 
-#include <filesystem>
-#include <system_error>
+#include "platform/FileAccess.h"
+
+#include <algorithm>
 
 namespace wendle
 {
-namespace
-{
-std::filesystem::path nativePathOf (const juce::File& file)
-{
-   #if JUCE_WINDOWS
-    return std::filesystem::path (file.getFullPathName().toWideCharPointer());
-   #else
-    return std::filesystem::path (file.getFullPathName().toStdString());
-   #endif
-}
-} // namespace
 
 juce::File realPathOf (const juce::File& path)
 {
-    if (path.getFullPathName().isEmpty())
-        return {};
-
-    std::error_code error;
-    const auto real = std::filesystem::canonical (nativePathOf (path), error);
-
-    if (error)
-        return {};
-
-   #if JUCE_WINDOWS
-    return juce::File (juce::String (real.wstring().c_str()));
-   #else
-    return juce::File (juce::String::fromUTF8 (real.string().c_str()));
-   #endif
+    return platform::realPathOf (path);
 }
 
 bool isSameOrInside (const juce::File& path, const juce::File& folder)
@@ -43,7 +20,10 @@ bool isSameOrInside (const juce::File& path, const juce::File& folder)
     if (realPath == juce::File() || realFolder == juce::File())
         return false;
 
-    return realPath == realFolder || realPath.isAChildOf (realFolder);
+    // Compared as the system's bytes: juce::File::isAChildOf walks parents with
+    // JUCE's string routines, which a name that is not UTF-8 can send round
+    // for ever.
+    return platform::isSameOrBelow (realPath, realFolder);
 }
 
 bool FolderVisits::enter (const juce::File& folder, int depth)
@@ -53,7 +33,7 @@ bool FolderVisits::enter (const juce::File& folder, int depth)
 
     const auto real = realPathOf (folder);
 
-    if (real == juce::File() || ! real.isDirectory())
+    if (real == juce::File() || platform::kindOf (real) != platform::FileKind::folder)
         return false;
 
    #if JUCE_WINDOWS
@@ -62,6 +42,40 @@ bool FolderVisits::enter (const juce::File& folder, int depth)
    #else
     return entered.insert (real.getFullPathName()).second;
    #endif
+}
+
+int compareNamesNaturally (const juce::String& first, const juce::String& second)
+{
+    return first.compareNatural (second, false);
+}
+
+FolderChildren listFolderChildren (const juce::File& folder, const juce::String& extension, platform::WalkBudget& budget)
+{
+    std::vector<platform::FolderEntry> entries;
+    platform::listFolder (folder, entries, budget);
+
+    FolderChildren children;
+
+    for (auto& entry : entries)
+    {
+        if (entry.kind == platform::FileKind::folder)
+            children.folders.push_back (std::move (entry));
+        else if (entry.kind == platform::FileKind::regularFile
+                 && (juce::File::areFileNamesCaseSensitive() ? entry.name.endsWith (extension)
+                                                             : entry.name.endsWithIgnoreCase (extension)))
+            children.files.push_back (std::move (entry));
+    }
+
+    // The system lists them in any order.
+    const auto inMenuOrder = [] (const platform::FolderEntry& a, const platform::FolderEntry& b)
+    {
+        const auto order = compareNamesNaturally (a.name, b.name);
+        return order != 0 ? order < 0 : a.name < b.name;
+    };
+
+    std::sort (children.folders.begin(), children.folders.end(), inMenuOrder);
+    std::sort (children.files.begin(), children.files.end(), inMenuOrder);
+    return children;
 }
 
 } // namespace wendle

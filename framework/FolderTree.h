@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/FileAccess.h"
+
 #include <juce_core/juce_core.h>
 
 #include <set>
+#include <vector>
 
 namespace wendle
 {
@@ -39,5 +42,21 @@ public:
 private:
     std::set<juce::String> entered;
 };
+
+/** A folder's sub-folders and its regular files that end in the extension
+    (both after links; FIFOs and the like are left out), each sorted as the
+    preset menu shows them: names compared naturally (a 2 before a 10), letter
+    case ignored, equal names by their exact text. Every entry read is charged
+    to the budget. */
+struct FolderChildren
+{
+    std::vector<platform::FolderEntry> folders;
+    std::vector<platform::FolderEntry> files;
+};
+
+FolderChildren listFolderChildren (const juce::File& folder, const juce::String& extension, platform::WalkBudget& budget);
+
+/** The natural, case-ignoring order of names used for presets and their folders. */
+int compareNamesNaturally (const juce::String& first, const juce::String& second);
 
 } // namespace wendle

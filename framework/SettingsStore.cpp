@@ -2,6 +2,7 @@
 
 #include "framework/XmlFileWriter.h"
 #include "framework/XmlIntake.h"
+#include "platform/FileAccess.h"
 #include "platform/MakerFolders.h"
 
 
@@ -10,11 +11,12 @@ namespace wendle
 
 juce::String resolveSettingsPath (juce::File path)
 {
-    if (path.exists() && platform::isLinkOrJunction (path))
-        path = path.getLinkedTarget();
+    if (platform::kindOf (path) != platform::FileKind::missing && platform::isLinkOrJunction (path))
+        if (const auto target = platform::linkTarget (path); target != juce::File())
+            path = target;
 
-    if (path.getFullPathName().isEmpty() || ! path.exists())
-        path.createDirectory();
+    if (path.getFullPathName().isEmpty() || platform::kindOf (path) == platform::FileKind::missing)
+        platform::createFolders (path);
 
     return path.getFullPathName();
 }
@@ -63,43 +65,65 @@ juce::String SettingsStore::getPluginSettingsFile() const    { return getSetting
 juce::String SettingsStore::getNotificationCacheFile() const { return getNewsFolder() + "/" + productName + ".mvn"; }
 
 //==============================================================================
-juce::XmlElement* SettingsStore::load (std::unique_ptr<juce::XmlElement>& cache, const juce::String& path,
+juce::XmlElement* SettingsStore::load (std::unique_ptr<juce::XmlElement>& cache, bool& kept, const juce::String& path,
                                        const juce::String& rootTag)
 {
     const juce::File file (path);
 
-    if (! file.existsAsFile())
-        file.create();
+    if (platform::kindOf (file) == platform::FileKind::missing)
+        platform::createEmptyFile (file);
 
-    // A file larger than the settings cap is treated like a broken one; the next
-    // save replaces it.
-    cache = XmlIntake::parseFile (file, XmlIntake::settingsLimit);
+    auto status = platform::ReadStatus::ok;
+    auto parsed = XmlIntake::parseFile (file, XmlIntake::settingsLimit, &status);
 
-    if (cache == nullptr)
-        cache = std::make_unique<juce::XmlElement> (rootTag);
+    if (status != platform::ReadStatus::ok && status != platform::ReadStatus::missing)
+    {
+        // A file we cannot read (permission, over the cap, a FIFO or a folder in
+        // its place) may hold another product's or another user's settings: it
+        // is never written over. What this session sets stays in memory.
+        kept = true;
 
+        if (cache == nullptr)
+            cache = std::make_unique<juce::XmlElement> (rootTag);
+
+        return cache.get();
+    }
+
+    // A file that is not XML is treated as empty; the next save replaces it.
+    kept = false;
+    cache = parsed != nullptr ? std::move (parsed) : std::make_unique<juce::XmlElement> (rootTag);
     cache = copyXmlWithSortedAttributes (*cache);
     return cache.get();
 }
 
-bool SettingsStore::save (std::unique_ptr<juce::XmlElement>& cache, const juce::String& path,
+bool SettingsStore::save (std::unique_ptr<juce::XmlElement>& cache, bool& kept, const juce::String& path,
                           const juce::String& rootTag)
 {
     if (cache == nullptr)
-        load (cache, path, rootTag);
+        load (cache, kept, path, rootTag);
 
     if (cache == nullptr)
         return false;
 
+    if (kept)
+    {
+        juce::Logger::writeToLog ("Settings not saved: " + platform::readableText (path) + " could not be read, so it is left as it is");
+        return false;
+    }
+
     // Through a temporary file beside it, so a failed write leaves the previous
     // file as it was.
-    return writeXmlToFile (*cache, juce::File (path));
+    if (writeXmlToFile (*cache, juce::File (path)))
+        return true;
+
+    juce::Logger::writeToLog ("Settings not saved: " + platform::readableText (path) + " could not be written");
+    return false;
 }
 
-juce::XmlElement* SettingsStore::loadGlobal() { return load (globalElement, getGlobalSettingsFile(), getGlobalRootTag()); }
-juce::XmlElement* SettingsStore::loadPlugin() { return load (pluginElement, getPluginSettingsFile(), getPluginRootTag()); }
-bool SettingsStore::saveGlobal()              { return save (globalElement, getGlobalSettingsFile(), getGlobalRootTag()); }
-bool SettingsStore::savePlugin()              { return save (pluginElement, getPluginSettingsFile(), getPluginRootTag()); }
+juce::XmlElement* SettingsStore::loadGlobal() { return load (globalElement, globalFileKept, getGlobalSettingsFile(), getGlobalRootTag()); }
+juce::XmlElement* SettingsStore::loadPlugin() { return load (pluginElement, pluginFileKept, getPluginSettingsFile(), getPluginRootTag()); }
+bool SettingsStore::saveGlobal()              { return save (globalElement, globalFileKept, getGlobalSettingsFile(), getGlobalRootTag()); }
+bool SettingsStore::savePlugin()              { return save (pluginElement, pluginFileKept, getPluginSettingsFile(), getPluginRootTag()); }
 
 //==============================================================================
 bool SettingsStore::getGlobalBool (const juce::String& key, bool defaultValue)

@@ -23,6 +23,12 @@ std::unique_ptr<juce::XmlElement> copyXmlWithSortedAttributes (const juce::XmlEl
     change only that element, and a save writes the whole element over the file.
     Every owner has its own store; two stores writing one file: the last save wins.
 
+    A file that is there but cannot be read (permission, over the reading cap,
+    not a regular file) is never written over: the store works on defaults,
+    keeps what is set in memory for the session, and its saves give false (and
+    are logged). A file that is not XML is read as empty and replaced by the
+    next save. A settings file that is a link is written through the link.
+
     Thread rule: the cached elements belong to the message thread. The path
     getters touch only the names and the file system, so the news thread may
     ask for its cache path.
@@ -66,15 +72,21 @@ public:
 
     static constexpr const char* settingsExtension = ".mvs";
     static constexpr const char* presetsFolderName = "Presets";
+    /** The extension of every preset file, in the presets folder or elsewhere. */
+    static constexpr const char* presetExtension = ".mvp";
 
 private:
-    juce::XmlElement* load (std::unique_ptr<juce::XmlElement>& cache, const juce::String& path, const juce::String& rootTag);
-    bool save (std::unique_ptr<juce::XmlElement>& cache, const juce::String& path, const juce::String& rootTag);
+    juce::XmlElement* load (std::unique_ptr<juce::XmlElement>& cache, bool& kept, const juce::String& path,
+                            const juce::String& rootTag);
+    bool save (std::unique_ptr<juce::XmlElement>& cache, bool& kept, const juce::String& path, const juce::String& rootTag);
 
     juce::String productName;
     juce::String makerName;
     std::unique_ptr<juce::XmlElement> pluginElement;
     std::unique_ptr<juce::XmlElement> globalElement;
+    // The file was there but could not be read when last loaded: saves leave it alone.
+    bool pluginFileKept = false;
+    bool globalFileKept = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsStore)
 };

@@ -1,5 +1,7 @@
 #include "framework/XmlFileWriter.h"
 
+#include "platform/FileAccess.h"
+
 namespace wendle
 {
 
@@ -8,32 +10,12 @@ bool writeXmlToFile (const juce::XmlElement& element, const juce::File& target)
     return writeTextToFile (element.toString (juce::XmlElement::TextFormat()), target);
 }
 
-bool writeTextToFile (const juce::String& text, const juce::File& target, int temporaryFileOptions)
+bool writeTextToFile (const juce::String& text, const juce::File& target, bool hiddenTemporary)
 {
-    if (target.getFullPathName().isEmpty() || target.isDirectory())
+    if (target.getFullPathName().isEmpty())
         return false;
 
-    const auto numBytes = text.getNumBytesAsUTF8();
-
-    juce::TemporaryFile temp (target, temporaryFileOptions);
-
-    {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk() || ! out.write (text.toRawUTF8(), numBytes))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // The stream's last flush does not report a short write; the size does.
-    if (temp.getFile().getSize() != static_cast<juce::int64> (numBytes))
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return platform::replaceFileContent (target, text.toRawUTF8(), text.getNumBytesAsUTF8(), hiddenTemporary);
 }
 
 } // namespace wendle

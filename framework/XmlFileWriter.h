@@ -11,17 +11,18 @@ namespace wendle
 
     juce::XmlElement::writeTo on a file does use a temporary file, but its final
     flush drops the result of a short write: on a full disk (or past a file-size
-    limit) it reports success and replaces the old file with a cut-off one. So
-    every settings and preset file goes through here. Gives false and leaves
-    the previous file untouched on any failure.
+    limit) it reports success and replaces the old file with a cut-off one; and
+    it replaces a link with a plain file. So every settings and preset file goes
+    through here (platform::replaceFileContent): a link is written through, and
+    a target that is not a regular file, or could not be read, is never
+    replaced. Gives false and leaves the previous file untouched on any failure.
 */
 bool writeXmlToFile (const juce::XmlElement& element, const juce::File& target);
 
-/** Writes the text as UTF-8, as it stands, the same safe way: through a
-    temporary file beside the target (made with the juce::TemporaryFile option
-    flags given) that replaces the target only when every byte reached the
-    disk. Gives false and leaves the previous file untouched on any failure.
+/** Writes the text as UTF-8, as it stands, the same safe way (the temporary
+    file hidden when asked). Gives false and leaves the previous file untouched
+    on any failure.
 */
-bool writeTextToFile (const juce::String& text, const juce::File& target, int temporaryFileOptions = 0);
+bool writeTextToFile (const juce::String& text, const juce::File& target, bool hiddenTemporary = false);
 
 } // namespace wendle

@@ -14,7 +14,7 @@ std::unique_ptr<juce::XmlElement> parseScreened (const char* utf8, size_t numByt
 {
     try
     {
-        juce::XmlDocument document (juce::String::fromUTF8 (utf8, static_cast<int> (numBytes)));
+        juce::XmlDocument document (platform::stringFromNativeBytes (utf8, numBytes));
         return document.getDocumentElement();
     }
     catch (...)
@@ -126,19 +126,17 @@ std::unique_ptr<juce::XmlElement> XmlIntake::parse (const juce::String& text, si
     return parse (text.toRawUTF8(), numBytes, maximumBytes);
 }
 
-std::unique_ptr<juce::XmlElement> XmlIntake::parseFile (const juce::File& file, size_t maximumBytes)
+std::unique_ptr<juce::XmlElement> XmlIntake::parseFile (const juce::File& file, size_t maximumBytes,
+                                                     platform::ReadStatus* status)
 {
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (maximumBytes))
-        return {};
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return {};
-
-    // The file may have grown since its size was asked: read one byte past the cap.
     juce::MemoryBlock content;
-    in.readIntoMemoryBlock (content, static_cast<juce::int64> (maximumBytes) + 1);
+    const auto read = platform::readRegularFile (file, maximumBytes, content);
+
+    if (status != nullptr)
+        *status = read;
+
+    if (read != platform::ReadStatus::ok)
+        return {};
 
     return parse (content.getData(), content.getSize(), maximumBytes);
 }

@@ -1,5 +1,7 @@
 #include "platform/ExternalOpener.h"
 
+#include "platform/FileAccess.h"
+
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
  #include <csignal>
  #include <fcntl.h>
@@ -174,7 +176,7 @@ bool ExternalOpener::revealFolder (const juce::File& folder)
 {
     // juce::File holds absolute paths only, so the argument starts with the
     // root and can never be read as an option.
-    return folder != juce::File() && folder.isDirectory() && launch (Kind::folder, folder.getFullPathName());
+    return folder != juce::File() && platform::kindOf (folder) == platform::FileKind::folder && launch (Kind::folder, folder.getFullPathName());
 }
 
 ExternalOpener& ExternalOpener::current()
@@ -231,7 +233,8 @@ juce::String findProgram (const juce::String& name)
 bool startDetached (const juce::String& programPath, const juce::String& argument)
 {
     std::string programText = programPath.toStdString();
-    std::string argumentText = argument.toStdString();
+    // A folder's name goes out as the system's bytes, UTF-8 or not.
+    std::string argumentText = platform::nativeBytesOf (argument);
     char* argv[] = { programText.data(), argumentText.data(), nullptr };
 
     int report[2];

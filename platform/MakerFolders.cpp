@@ -1,5 +1,7 @@
 #include "platform/MakerFolders.h"
 
+#include "platform/FileAccess.h"
+
 #if JUCE_WINDOWS
  #include <windows.h>
  #include <shlobj.h>
@@ -7,6 +9,11 @@
 
 #include <cstdlib>
 #include <mutex>
+
+#if JUCE_LINUX || JUCE_BSD
+ #include <pwd.h>
+ #include <unistd.h>
+#endif
 
 namespace wendle::platform
 {
@@ -37,11 +44,24 @@ juce::File systemDocumentsRoot()
 
     return {};
    #elif JUCE_LINUX || JUCE_BSD
-    // Relative values are invalid by the XDG rules and are ignored.
+    // Relative values are invalid by the XDG rules and are ignored. The
+    // variables are the system's bytes, which need not be UTF-8.
     if (const char* xdg = std::getenv ("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
-        return juce::File (juce::String::fromUTF8 (xdg));
+        return fileFromNative (xdg);
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    std::string home;
+
+    if (const char* variable = std::getenv ("HOME"); variable != nullptr && variable[0] == '/')
+        home = variable;
+    else if (const auto* entry = ::getpwuid (::getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        home = entry->pw_dir;
+
+    const auto homeFolder = fileFromNative (home);
+
+    if (homeFolder == juce::File())
+        return {};
+
+    return juce::File (homeFolder.getFullPathName() + "/.local/share");
    #else
     return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
    #endif
@@ -72,7 +92,7 @@ bool isLinkOrJunction (const juce::File& path)
     const auto attributes = GetFileAttributesW (path.getFullPathName().toWideCharPointer());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
    #else
-    return path.isSymbolicLink();
+    return isLink (path);
    #endif
 }
 

@@ -2,6 +2,7 @@
 // files, their text form, and what it does with damaged or hostile files.
 
 #include "framework/SettingsStore.h"
+#include "framework/XmlIntake.h"
 #include "support/DocumentsRoot.h"
 
 #include "ProductInfo.h"
@@ -99,7 +100,7 @@ TEST_F (SettingsStoreTest, DamagedOrHostileFilesGiveDefaults)
     bomb << "]><Tarsel2_GLOBAL_SETTINGS WindowSize=\"&aaaaaaaaa;\"/>";
 
     const juce::String oversized = "<Tarsel2_GLOBAL_SETTINGS Meter=\"1\" Pad=\""
-                                 + juce::String::repeatedString ("x", 70 * 1024) + "\"/>";
+                                 + juce::String::repeatedString ("x", static_cast<int> (wendle::XmlIntake::settingsLimit)) + "\"/>";
 
     for (const auto& content : { juce::String ("this is not xml"), juce::String ("<unclosed a=\"1\""), bomb, oversized })
     {
