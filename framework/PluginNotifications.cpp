@@ -2,10 +2,13 @@
 
 #include "framework/XmlFileWriter.h"
 #include "framework/XmlIntake.h"
+#include "platform/FileAccess.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace wendle
 {
@@ -36,6 +39,49 @@ void releaseRequest()
     }
 
     gate.ended.notify_all();
+}
+
+// The network requests that run on threads of their own. A request left behind
+// by a destroyed service still runs code of this library, so the library's
+// unloading (the static's destruction) waits for the last of them.
+struct RequestThreads
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0; // under mutex
+
+    ~RequestThreads()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        ended.wait_for (lock, std::chrono::seconds (30), [this] { return running == 0; });
+    }
+};
+
+RequestThreads& requestThreads()
+{
+    static RequestThreads threads;
+    return threads;
+}
+
+// "scheme://authority" in lower case, or empty for an address without one.
+juce::String originOf (const juce::String& address)
+{
+    const auto scheme = address.upToFirstOccurrenceOf ("://", false, false);
+
+    if (scheme.length() == address.length())
+        return {};
+
+    const auto authority = address.fromFirstOccurrenceOf ("://", false, false)
+                               .upToFirstOccurrenceOf ("/", false, false)
+                               .upToFirstOccurrenceOf ("?", false, false)
+                               .upToFirstOccurrenceOf ("#", false, false);
+
+    return (scheme + "://" + authority).toLowerCase();
+}
+
+bool isRedirectStatus (int status) noexcept
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // The leading digits of a version part, without leading zeros ("" for none).
@@ -104,24 +150,15 @@ PluginNotifications::~PluginNotifications()
     signalThreadShouldExit();
 
     {
-        // The request blocks inside JUCE's HTTP client; cancelling closes its
-        // connection, and the client's next wake-up (within a second) ends it.
-        const juce::ScopedLock sl (streamLock);
-
-        if (activeStream != nullptr)
-            activeStream->cancel();
-    }
-
-    {
         // A service waiting for another's request wakes at once.
         auto& gate = requestGate();
         { const std::lock_guard<std::mutex> lock (gate.mutex); }
         gate.ended.notify_all();
     }
 
-    // Never killed: with the request cancelled the thread ends by itself, and
-    // a host unloading the library must not find it still running.
-    if (! waitForThreadToExit (3000))
+    // The news thread only ever waits in slices of a few milliseconds; the
+    // request it waits for is left to end by itself.
+    if (! waitForThreadToExit (destructionWaitMs))
     {
         jassertfalse;
         waitForThreadToExit (-1);
@@ -147,14 +184,31 @@ void PluginNotifications::startCheck()
 
     cacheFile = juce::File (settings.getNotificationCacheFile());
 
-    if (cacheFile.getFullPathName().isNotEmpty() && cacheFile.existsAsFile())
+    switch (cacheFile.getFullPathName().isNotEmpty() ? platform::kindOf (cacheFile) : platform::FileKind::missing)
     {
-        if (isCacheFresh())
-            parseCache();
-    }
-    else
-    {
-        cacheFile.create();
+        case platform::FileKind::regularFile:
+        {
+            // A cache over the cap, or one we may not read, is left as it is:
+            // a reply could not replace it either.
+            juce::MemoryBlock content;
+
+            if (platform::readRegularFile (cacheFile, replyLimit, content) != platform::ReadStatus::ok)
+                return;
+
+            if (isCacheFresh())
+                parseCache();
+            break;
+        }
+
+        case platform::FileKind::missing:
+            platform::createEmptyFile (cacheFile);
+            break;
+
+        case platform::FileKind::folder:
+        case platform::FileKind::other:
+            // A FIFO, a device or a folder where the cache belongs: nothing is
+            // read from it or written over it, so there is nothing to fetch for.
+            return;
     }
 
     address = settings.getGlobalString (addressKey, identity.defaultAddress).trim();
@@ -189,16 +243,16 @@ void PluginNotifications::run()
     }
 
     fetch();
-    releaseRequest();
 }
 
 bool PluginNotifications::isCacheFresh() const
 {
-    // An unreadable date is the epoch: very old.
-    const auto ageHours = static_cast<double> ((clock() - cacheFile.getLastModificationTime()).inMilliseconds())
+    // An unreadable date is the epoch: very old. A date in the future is a
+    // clock that was wrong, or a file set so on purpose: stale as well.
+    const auto ageHours = static_cast<double> ((clock() - platform::modificationTime (cacheFile)).inMilliseconds())
                           / 1000.0 / 3600.0;
 
-    return ageHours <= cacheHours;
+    return ageHours >= 0.0 && ageHours <= cacheHours;
 }
 
 void PluginNotifications::waitForOtherRequest()
@@ -210,34 +264,187 @@ void PluginNotifications::waitForOtherRequest()
         gate.ended.wait_for (lock, std::chrono::milliseconds (100));
 }
 
+/** One network request, shared by the news thread that waits for it and the
+    thread that runs it; the second may outlive the service. */
+struct PluginNotifications::Request
+{
+    // Set before the request thread starts.
+    juce::String address;
+    juce::String fileName;
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    // Under mutex: written by the request thread, read by the news thread.
+    bool finished = false;
+    bool complete = false;
+    juce::MemoryBlock reply;
+    // Under mutex: set by the news thread when it stops waiting.
+    bool abandoned = false;
+    // Under mutex: the stream being read, so that an abandon can cancel it.
+    juce::WebInputStream* stream = nullptr;
+
+    bool isAbandoned()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return abandoned;
+    }
+
+    /** Runs the request through its redirects; true with the whole reply. */
+    bool perform (juce::MemoryBlock& out)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + requestDeadlineMs;
+        auto current = address;
+
+        for (int redirects = 0;; ++redirects)
+        {
+            // The client itself would follow a redirect anywhere: it follows none.
+            juce::WebInputStream stream (juce::URL (current).withParameter (requestField, fileName), true);
+            stream.withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (0);
+
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+
+                if (abandoned)
+                    return false;
+
+                this->stream = &stream;
+            }
+
+            const auto result = read (stream, deadline, out);
+
+            // JUCE's client on Linux loses the first header line of a reply;
+            // a Location there is not seen, and the redirect is not followed.
+            juce::String location;
+
+            if (result == Step::redirect)
+                location = stream.getResponseHeaders()["Location"].trim();
+
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                this->stream = nullptr;
+            }
+
+            if (result != Step::redirect)
+                return result == Step::done;
+
+            if (redirects >= maximumRedirects || isAbandoned())
+                return false;
+
+            current = redirectTarget (address, current, location);
+
+            if (current.isEmpty())
+                return false;
+        }
+    }
+
+    enum class Step { failed, redirect, done };
+
+    Step read (juce::WebInputStream& in, double deadline, juce::MemoryBlock& out)
+    {
+        if (! in.connect (nullptr) || isAbandoned())
+            return Step::failed;
+
+        const auto status = in.getStatusCode();
+
+        if (isRedirectStatus (status))
+            return Step::redirect;
+
+        if (status != 200)
+            return Step::failed;
+
+        out.reset();
+        juce::MemoryOutputStream sink (out, false);
+        char chunk[1024];
+
+        for (;;)
+        {
+            const int numRead = in.read (chunk, static_cast<int> (sizeof (chunk)));
+
+            if (isAbandoned())
+                return Step::failed;
+
+            if (numRead <= 0)
+                break;
+
+            sink.write (chunk, static_cast<size_t> (numRead));
+
+            if (sink.getDataSize() > replyLimit || juce::Time::getMillisecondCounterHiRes() > deadline)
+                return Step::failed;
+        }
+
+        sink.flush();
+        // A transfer that broke off is an error, not a short reply.
+        return in.isError() ? Step::failed : Step::done;
+    }
+};
+
 void PluginNotifications::fetch()
 {
-    const auto url = juce::URL (address).withParameter (requestField, identity.identifier + ".mvn");
-    auto stream = std::make_unique<juce::WebInputStream> (url, true);
-    stream->withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (maximumRedirects);
+    auto request = std::make_shared<Request>();
+    request->address = address;
+    request->fileName = identity.identifier + ".mvn";
 
     {
-        const juce::ScopedLock sl (streamLock);
-
-        if (threadShouldExit())
-            return;
-
-        activeStream = stream.get();
+        auto& threads = requestThreads();
+        const std::lock_guard<std::mutex> lock (threads.mutex);
+        ++threads.running;
     }
+
+    std::thread ([request]
+    {
+        juce::MemoryBlock reply;
+        const bool complete = request->perform (reply);
+
+        {
+            const std::lock_guard<std::mutex> lock (request->mutex);
+            request->finished = true;
+            request->complete = complete;
+            request->reply.swapWith (reply);
+        }
+
+        request->ended.notify_all();
+
+        auto& threads = requestThreads();
+        const std::lock_guard<std::mutex> lock (threads.mutex);
+        --threads.running;
+        threads.ended.notify_all();
+    }).detach();
 
     juce::MemoryBlock reply;
-    const bool complete = readReply (*stream, reply);
+    bool complete = false;
 
     {
-        const juce::ScopedLock sl (streamLock);
-        activeStream = nullptr;
+        std::unique_lock<std::mutex> lock (request->mutex);
+
+        while (! request->finished && ! threadShouldExit())
+            request->ended.wait_for (lock, std::chrono::milliseconds (20));
+
+        if (request->finished)
+        {
+            complete = request->complete;
+            reply.swapWith (request->reply);
+        }
+        else
+        {
+            // Left behind, it writes nothing, so it no longer counts as the
+            // process's request: a service made later asks afresh. Cancelling
+            // closes the connection; whatever the client then waits on ends
+            // within its time-outs.
+            request->abandoned = true;
+
+            if (request->stream != nullptr)
+                request->stream->cancel();
+        }
     }
 
-    stream.reset();
+    if (complete && ! threadShouldExit())
+        keepReply (reply);
 
-    if (! complete || threadShouldExit())
-        return;
+    releaseRequest();
+}
 
+void PluginNotifications::keepReply (const juce::MemoryBlock& reply)
+{
     const auto text = juce::String::createStringFromData (reply.getData(), static_cast<int> (reply.getSize()));
 
     // The service's own word for a failed lookup.
@@ -252,43 +459,9 @@ void PluginNotifications::fetch()
         return;
 
     // Through a hidden temporary file beside it, so a reader never sees half a cache.
-    writeTextToFile (withCrLf (text), cacheFile, juce::TemporaryFile::useHiddenFile);
+    writeTextToFile (withCrLf (text), cacheFile, true);
 
     parseCache();
-}
-
-bool PluginNotifications::readReply (juce::WebInputStream& stream, juce::MemoryBlock& reply)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + requestDeadlineMs;
-
-    if (! stream.connect (nullptr) || threadShouldExit())
-        return false;
-
-    if (stream.getStatusCode() != 200)
-        return false;
-
-    juce::MemoryOutputStream out (reply, false);
-    char chunk[1024];
-
-    for (;;)
-    {
-        const int numRead = stream.read (chunk, static_cast<int> (sizeof (chunk)));
-
-        if (threadShouldExit())
-            return false;
-
-        if (numRead <= 0)
-            break;
-
-        out.write (chunk, static_cast<size_t> (numRead));
-
-        if (out.getDataSize() > replyLimit || juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-    }
-
-    out.flush();
-    // A transfer that broke off is an error, not a short reply.
-    return ! stream.isError();
 }
 
 //==============================================================================
@@ -422,6 +595,43 @@ bool PluginNotifications::isAcceptableAddress (const juce::String& text)
 
     return host.startsWithChar ('[')
         || host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-");
+}
+
+juce::String PluginNotifications::redirectTarget (const juce::String& firstAddress, const juce::String& currentAddress,
+                                                 const juce::String& location)
+{
+    if (location.isEmpty())
+        return {};
+
+    const auto currentOrigin = originOf (currentAddress);
+    const auto scheme = currentAddress.upToFirstOccurrenceOf ("://", false, false);
+    juce::String target;
+
+    if (location.contains ("://"))
+        target = location;
+    else if (location.startsWith ("//"))
+        target = scheme + ":" + location;
+    else if (location.startsWithChar ('/'))
+        target = currentAddress.substring (0, currentOrigin.length()) + location;
+    else
+    {
+        // Relative to the current address's folder.
+        const auto path = currentAddress.substring (currentOrigin.length())
+                              .upToFirstOccurrenceOf ("?", false, false)
+                              .upToFirstOccurrenceOf ("#", false, false);
+        const auto folder = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", true, false) : juce::String ("/");
+        target = currentAddress.substring (0, currentOrigin.length()) + folder + location;
+    }
+
+    if (! isAcceptableAddress (target))
+        return {};
+
+    // A secure address anywhere, or the service's own host and port again (a
+    // plain http service may send the client on within itself).
+    if (target.startsWithIgnoreCase ("https://") || originOf (target) == originOf (firstAddress))
+        return target;
+
+    return {};
 }
 
 } // namespace wendle

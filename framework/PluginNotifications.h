@@ -34,11 +34,20 @@ struct NotificationInfo
     check while another's request runs does not ask the network; it waits for
     that request to end and then reads the cache it wrote.
 
+    Redirects are followed by the service itself, at most maximumRedirects of
+    them, and only to https addresses (or back to the very host and port first
+    asked). The cache is read only when it is a regular file (a FIFO or folder
+    in its place means no check at all), and a cache dated in the future is
+    stale.
+
     Threads: startCheck, setClock and the destructor belong to the message
     thread; the readers (hasNewNotifications, clearNewFlag, getRecordsCopy,
-    getNumNotifications) may run on any thread. The destructor cancels a
-    request in progress, so it returns within about a second however the
-    server behaves.
+    getNumNotifications) may run on any thread. The network request runs on a
+    thread of its own that the service can leave behind: the destructor
+    cancels it and returns within about a second however the network behaves
+    (a connection that hangs in the system's connect included). A request left
+    behind ends by itself within its time-outs and touches nothing after it is
+    left; the library waits for such requests before it is unloaded.
 */
 class PluginNotifications : private juce::Thread
 {
@@ -71,6 +80,12 @@ public:
 
     /** An http or https address with a host, of printable characters only. */
     static bool isAcceptableAddress (const juce::String& address);
+
+    /** Where a redirect from the address leads (the Location resolved against
+        it); empty when it may not be followed: only to an https address, or
+        to the same scheme, host and port as the address first asked. */
+    static juce::String redirectTarget (const juce::String& firstAddress, const juce::String& currentAddress,
+                                        const juce::String& location);
 
     /** What the title may show of the announced version: digits and dots. */
     static bool isAcceptableVersion (const juce::String& version);
@@ -113,11 +128,15 @@ public:
     /** The whole reply must have arrived by then. */
     static constexpr int requestDeadlineMs = 20000;
     static constexpr int maximumRedirects = 5;
+    /** How long the destructor waits for the news thread. */
+    static constexpr int destructionWaitMs = 1000;
 
 private:
+    struct Request;
+
     void run() override;
     void fetch();
-    bool readReply (juce::WebInputStream& stream, juce::MemoryBlock& reply);
+    void keepReply (const juce::MemoryBlock& reply);
     void waitForOtherRequest();
     bool isCacheFresh() const;
 
@@ -132,11 +151,6 @@ private:
     SettingsStore settings;
     // Set before startCheck; the thread only calls it.
     std::function<juce::Time()> clock;
-
-    // The request in progress, so that the destructor can cancel it: set and
-    // cleared by the news thread, cancelled by the destructor, under streamLock.
-    juce::CriticalSection streamLock;
-    juce::WebInputStream* activeStream = nullptr;
 
     // Written by whichever thread parses, read by the views, under recordsLock.
     mutable juce::CriticalSection recordsLock;

@@ -33,13 +33,17 @@ public:
     {
         reply,   // a 200 answer with the body and its length
         stall,   // reads the request, then says nothing until it stops
-        endless  // a 200 answer that claims 256 MiB and keeps sending them
+        endless, // a 200 answer that claims 256 MiB and keeps sending them
+        redirect // a 302 answer whose Location is the body
     };
 
     /** replyDelayMs: how long it waits after a request before it answers. */
+    /** hostAddress: the loopback address to listen on (any of 127.0.0.0/8). */
     explicit LoopbackHttpServer (std::string replyBody, Behaviour behaviourToUse = Behaviour::reply,
-                                 int replyDelayMs = 0, int lifetimeMs = 20000, int maximumConnectionsToServe = 64)
-        : body (std::move (replyBody)),
+                                 int replyDelayMs = 0, int lifetimeMs = 20000, int maximumConnectionsToServe = 64,
+                                 const char* hostAddress = "127.0.0.1")
+        : host (hostAddress),
+          body (std::move (replyBody)),
           behaviour (behaviourToUse),
           replyDelay (replyDelayMs),
           deadline (std::chrono::steady_clock::now() + std::chrono::milliseconds (lifetimeMs)),
@@ -49,8 +53,10 @@ public:
 
         sockaddr_in addr {};
         addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
         addr.sin_port = 0;
+
+        if (::inet_pton (AF_INET, host.c_str(), &addr.sin_addr) != 1 || (ntohl (addr.sin_addr.s_addr) >> 24) != 127)
+            addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
 
         socklen_t length = sizeof (addr);
 
@@ -79,7 +85,7 @@ public:
 
     bool isListening() const noexcept { return boundPort != 0; }
     int port() const noexcept { return boundPort; }
-    juce::String address() const { return "http://127.0.0.1:" + juce::String (boundPort) + "/news/plugins/"; }
+    juce::String address() const { return "http://" + juce::String (host) + ":" + juce::String (boundPort) + "/news/plugins/"; }
 
     /** Connections accepted so far. */
     int connections() const noexcept { return accepted.load(); }
@@ -206,6 +212,14 @@ private:
             else
                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
+        if (behaviour == Behaviour::redirect)
+        {
+            const std::string moved = "HTTP/1.1 302 Found\r\nServer: loopback\r\nLocation: " + body
+                                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            sendAll (connection, moved.data(), moved.size());
+            return;
+        }
+
         const size_t claimed = behaviour == Behaviour::endless ? size_t (256) << 20 : body.size();
         const std::string header = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
                                    + std::to_string (claimed) + "\r\nConnection: close\r\n\r\n";
@@ -294,6 +308,7 @@ private:
         return true;
     }
 
+    const std::string host;
     const std::string body;
     const Behaviour behaviour;
     const int replyDelay;
