@@ -334,7 +334,7 @@ juce::Component& Tarsel2PluginWindow::getOptionsComponent() { return *this; }
 
 void Tarsel2PluginWindow::importOlderPresets()
 {
-    importOlderPresetsWithDialog (*this, processor, presetBox);
+    importOlderPresetsWithDialog (*this, processor, presetBox, presetImport);
 }
 
 void Tarsel2PluginWindow::rebuildImages()

@@ -5,6 +5,7 @@
 #include "effect/Tarsel2.h"
 #include "framework/WendleParameterChoice.h"
 #include "platform/DialogPort.h"
+#include "platform/FileAccess.h"
 #include "ui/ComboboxSubmenu.h"
 
 namespace presetdialogs
@@ -33,7 +34,8 @@ juce::File proposedSaveFile (const juce::String& currentPresetPath, const juce::
     const juce::String exclusion (saveExclusion);
 
     if (exclusion.isNotEmpty() && ! normalised.toLowerCase().contains (exclusion)
-        && juce::File::isAbsolutePath (normalised) && juce::File (normalised).existsAsFile())
+        && juce::File::isAbsolutePath (normalised)
+        && wendle::platform::kindOf (juce::File (normalised)) == wendle::platform::FileKind::regularFile)
         return juce::File (normalised);
 
     return juce::File (presetsFolder.getFullPathName() + savePathPiece + lastPartOf (normalised));
@@ -41,7 +43,8 @@ juce::File proposedSaveFile (const juce::String& currentPresetPath, const juce::
 
 juce::File withPresetExtension (const juce::File& chosen)
 {
-    if (chosen == juce::File() || chosen.isDirectory() || chosen.hasFileExtension (PresetFiles::extension))
+    if (chosen == juce::File() || wendle::platform::kindOf (chosen) == wendle::platform::FileKind::folder
+        || chosen.hasFileExtension (PresetFiles::extension))
         return chosen;
 
     return chosen.getSiblingFile (chosen.getFileName() + PresetFiles::extension);
@@ -55,8 +58,11 @@ juce::String deleteQuestionFor (const juce::String& currentPresetPath)
 
 bool isDeletablePreset (const juce::File& file, const juce::File& presetsFolder)
 {
-    return presetsFolder != juce::File() && file.isAChildOf (presetsFolder)
-        && file.hasFileExtension (PresetFiles::extension) && file.existsAsFile() && PresetFiles::hasMarker (file);
+    // Compared as the system's bytes: juce::File::isAChildOf can loop for ever
+    // on a folder name that is not UTF-8.
+    return presetsFolder != juce::File() && file != presetsFolder && wendle::platform::isSameOrBelow (file, presetsFolder)
+        && file.hasFileExtension (PresetFiles::extension)
+        && wendle::platform::kindOf (file) == wendle::platform::FileKind::regularFile && PresetFiles::hasMarker (file);
 }
 
 juce::String importSummary (const LegacyImportResult& result)
@@ -66,6 +72,10 @@ juce::String importSummary (const LegacyImportResult& result)
     if (result.sourceRefused)
     {
         text << "Nothing was imported: the chosen folder holds presets imported already.";
+    }
+    else if (result.imported.isEmpty() && result.skipped.isEmpty() && result.failed.isEmpty() && result.cutShort)
+    {
+        text << "Nothing was imported: the chosen folder holds too many files and folders to look through.";
     }
     else
     {
@@ -78,6 +88,9 @@ juce::String importSummary (const LegacyImportResult& result)
             text << ", " << counted (result.failed.size(), "file", "files") << " could not be written";
 
         text << ".";
+
+        if (result.cutShort)
+            text << " The folder holds too many files and folders: the import stopped looking after the first.";
     }
 
     return text + "\n\n" + importDoneMessage;
@@ -119,11 +132,12 @@ void savePresetWithDialog (juce::Component& owner, Tarsel2& processor, wendle::C
         if (chosen.getFullPathName().isEmpty() || box == nullptr)
             return;
 
-        const auto file = withPresetExtension (chosen);
+        // A chooser may hand back the system's bytes of a name that is not UTF-8.
+        const auto file = withPresetExtension (wendle::platform::sanitisedFile (chosen));
 
         // The chooser asked about the name as typed; the name with the
         // extension added may be another preset's.
-        if (file != chosen && file.exists())
+        if (file.getFileName() != chosen.getFileName() && wendle::platform::kindOf (file) != wendle::platform::FileKind::missing)
         {
             wendle::DialogPort::current().askOkCancel (owner, replaceTitle,
                                                        "A preset named " + wendle::presetItemName (file.getFullPathName())
@@ -156,29 +170,85 @@ void deletePresetWithQuestion (juce::Component& owner, wendle::ComboboxSubmenu& 
         const auto normalised = wendle::normalisePresetPath (path);
 
         if (juce::File::isAbsolutePath (normalised) && isDeletablePreset (juce::File (normalised), presetsFolder))
-            juce::File (normalised).deleteFile();
+            wendle::platform::deleteRegularFile (juce::File (normalised));
 
         box->rebuildPresetList (true);
     });
 }
 
-void importOlderPresetsWithDialog (juce::Component& owner, Tarsel2& processor, wendle::ComboboxSubmenu& presetBox)
+void importOlderPresetsWithDialog (juce::Component& owner, Tarsel2& processor, wendle::ComboboxSubmenu& presetBox,
+                                   PresetImportJob& job)
 {
     const auto presetsFolder = presetBox.getPresetsFolder();
 
     wendle::DialogPort::current().chooseFolder (owner, importTitle, presetsFolder,
-                                                [&owner, &processor, box = SafeBox (&presetBox), presetsFolder] (const juce::File& source)
+                                                [&owner, &processor, &job, box = SafeBox (&presetBox), presetsFolder] (const juce::File& chosen)
     {
-        if (! source.isDirectory() || box == nullptr)
+        // A chooser may hand back the system's bytes of a name that is not UTF-8.
+        const auto source = wendle::platform::sanitisedFile (chosen);
+
+        if (wendle::platform::kindOf (source) != wendle::platform::FileKind::folder || box == nullptr)
             return;
 
-        LegacyImportResult result;
+        const auto finished = [&owner, box] (const LegacyImportResult& result)
+        {
+            if (box != nullptr)
+                box->rebuildPresetList (false);
 
-        if (presetsFolder != juce::File())
-            result = importLegacyPresets (source, presetsFolder.getChildFile (importedPresetsFolderName),
-                                          processor.getParams().TapeType->getNormalisableRange());
+            wendle::DialogPort::current().showMessage (owner, importDoneTitle, importSummary (result));
+        };
 
-        box->rebuildPresetList (false);
-        wendle::DialogPort::current().showMessage (owner, importDoneTitle, importSummary (result));
+        if (presetsFolder == juce::File())
+        {
+            finished ({});
+            return;
+        }
+
+        if (! job.start (source, presetsFolder.getChildFile (importedPresetsFolderName),
+                         processor.getParams().TapeType->getNormalisableRange(), finished))
+            wendle::DialogPort::current().showMessage (owner, importDoneTitle, importBusyMessage);
     });
+}
+
+//==============================================================================
+PresetImportJob::~PresetImportJob()
+{
+    *alive = false;
+    cancel = true;
+
+    if (thread.joinable())
+        thread.join();
+}
+
+bool PresetImportJob::start (const juce::File& source, const juce::File& destination,
+                             const juce::NormalisableRange<float>& tapeTypeRange,
+                             std::function<void (const LegacyImportResult&)> onFinished)
+{
+    if (running)
+        return false;
+
+    // The previous import has posted its result; its thread has ended or is ending.
+    if (thread.joinable())
+        thread.join();
+
+    running = true;
+    cancel = false;
+
+    thread = std::thread ([this, source, destination, tapeTypeRange, onFinished = std::move (onFinished), alive = alive]
+    {
+        auto result = std::make_shared<LegacyImportResult> (importLegacyPresets (source, destination, tapeTypeRange, &cancel));
+
+        // The job is alive as long as the flag says so; both are read and
+        // written on the message thread only.
+        juce::MessageManager::callAsync ([this, alive, result, onFinished]
+        {
+            if (! *alive)
+                return;
+
+            running = false;
+            onFinished (*result);
+        });
+    });
+
+    return true;
 }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "effect/LegacyPresets.h"
+#include "framework/SettingsStore.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
 class Tarsel2;
-struct LegacyImportResult;
 namespace wendle { class ComboboxSubmenu; }
 
 /** The preset dialogs of the editor: save the state as a preset file, delete
@@ -16,7 +23,7 @@ namespace wendle { class ComboboxSubmenu; }
 namespace presetdialogs
 {
 inline constexpr const char* saveTitle = "Save Preset";
-inline constexpr const char* presetPattern = "*.mvp";
+inline const juce::String presetPattern = juce::String ("*") + wendle::SettingsStore::presetExtension;
 /** Between the presets folder and the proposed name: the presets folder itself. */
 inline constexpr const char* savePathPiece = "/";
 /** A current preset whose lower-cased path holds this is the maker's own:
@@ -30,6 +37,7 @@ inline constexpr const char* deleteQuestion = "Are you sure you want to delete "
 inline constexpr const char* importTitle = "Choose a folder of old presets";
 inline constexpr const char* importDoneTitle = "Import Finished";
 inline constexpr const char* importDoneMessage = "You can find the presets in the Imported Presets folder";
+inline constexpr const char* importBusyMessage = "An import is still running. When it has finished, import again.";
 
 /** What the save dialog proposes for the preset shown (its full path, empty
     for none): the file itself when it exists and is not the maker's own,
@@ -52,6 +60,33 @@ bool isDeletablePreset (const juce::File& file, const juce::File& presetsFolder)
 juce::String importSummary (const LegacyImportResult& result);
 } // namespace presetdialogs
 
+/** One import of older presets at a time, on a thread of its own, so that the
+    editor stays responsive while thousands of files are converted. The result
+    comes back on the message thread, and only while the job exists: its
+    destructor stops the import between two files and waits for the thread.
+    Message thread. */
+class PresetImportJob
+{
+public:
+    PresetImportJob() = default;
+    ~PresetImportJob();
+
+    bool isRunning() const noexcept { return running; }
+
+    /** Starts the import; false (and nothing done) while one is running. */
+    bool start (const juce::File& source, const juce::File& destination, const juce::NormalisableRange<float>& tapeTypeRange,
+                std::function<void (const LegacyImportResult&)> onFinished);
+
+private:
+    std::thread thread;
+    std::atomic<bool> cancel { false };
+    bool running = false;
+    // Shared with the callback the thread posts; false once the job is gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (PresetImportJob)
+};
+
 /** Asks where to save (proposedSaveFile) and has the processor write its state
     there. On success the box shows the file (the list read again first) and it
     becomes the current preset; a failed write is reported with its reason and
@@ -63,7 +98,10 @@ void savePresetWithDialog (juce::Component& owner, Tarsel2& processor, wendle::C
     the box read its list again a second later. The current preset path stays. */
 void deletePresetWithQuestion (juce::Component& owner, wendle::ComboboxSubmenu& presetBox);
 
-/** Asks for a folder of older presets, converts them into "Imported Presets"
-    of the presets folder, reads the box's list again and says what was done.
-    A cancelled dialog does nothing. */
-void importOlderPresetsWithDialog (juce::Component& owner, Tarsel2& processor, wendle::ComboboxSubmenu& presetBox);
+/** Asks for a folder of older presets and has the job convert them into
+    "Imported Presets" of the presets folder; when it has finished, the box
+    reads its list again and a message says what was done. A cancelled dialog
+    does nothing; a folder chosen while an import runs is not imported (a
+    message says so). */
+void importOlderPresetsWithDialog (juce::Component& owner, Tarsel2& processor, wendle::ComboboxSubmenu& presetBox,
+                                   PresetImportJob& job);

@@ -4,6 +4,7 @@
 #include "editor/Connectors.h"
 #include "editor/Head.h"
 #include "editor/OptionsMenu.h"
+#include "editor/PresetDialogs.h"
 #include "framework/SettingsStore.h"
 #include "platform/AcceleratedDrawing.h"
 #include "ui/ComboboxSubmenu.h"
@@ -168,6 +169,7 @@ public:
     wendle::WendleTopBox presetFrame, rightFrame;
     wendle::WendleTopNotificationAmount notificationBadge;
     wendle::ComboboxSubmenu presetBox;  // constructed with the product and maker names
+    PresetImportJob presetImport;       // the import of older presets, off the message thread
 
     // top bar
     wendle::WendleButton linksButton, previousButton, nextButton, saveButton, deleteButton,

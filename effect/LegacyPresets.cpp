@@ -120,6 +120,10 @@ namespace
 {
 /** Deeper than the preset box lists, an imported preset could not be chosen. */
 constexpr int maximumSourceDepth = wendle::ComboboxSubmenu::maximumFolderDepth - 1;
+/** Bounds of the walk through the source: a folder of a hundred thousand
+    presets is imported whole; a walk that would go on longer stops. */
+constexpr int maximumImportEntries = 250000;
+constexpr int maximumImportMs = 60000;
 
 struct FoundPreset
 {
@@ -127,34 +131,51 @@ struct FoundPreset
     juce::String relativePath;
 };
 
-void collectPresets (const juce::File& folder, const juce::String& relativeFolder, const juce::File& destination,
-                     wendle::FolderVisits& visits, int depth, juce::Array<FoundPreset>& found)
+struct Walk
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.mvp");
-    auto folders = folder.findChildFiles (juce::File::findDirectories, false, "*");
+    juce::File source;      // real path
+    juce::File destination; // real path, when it exists
+    wendle::FolderVisits visits { maximumSourceDepth };
+    wendle::platform::WalkBudget budget { maximumImportEntries, maximumImportMs };
+    const std::atomic<bool>* cancel = nullptr;
 
-    const auto byName = [] (const juce::File& a, const juce::File& b)
+    bool stopped() const { return budget.isSpent() || (cancel != nullptr && cancel->load()); }
+
+    /** Inside the source by its real path: a link that leads elsewhere (to the
+        root of the disk, say) is not followed. */
+    bool staysInside (const juce::File& file) const
     {
-        return a.getFileName().compareNatural (b.getFileName(), false) < 0;
-    };
+        const auto real = wendle::realPathOf (file);
+        return real != juce::File() && wendle::platform::isSameOrBelow (real, source)
+            && ! (destination != juce::File() && wendle::platform::isSameOrBelow (real, destination));
+    }
+};
 
-    std::sort (files.begin(), files.end(), byName);
-    std::sort (folders.begin(), folders.end(), byName);
+void collectPresets (const juce::File& folder, const juce::String& relativeFolder, Walk& walk, int depth,
+                     juce::Array<FoundPreset>& found)
+{
+    const auto children = wendle::listFolderChildren (folder, PresetFiles::extension, walk.budget);
 
-    for (const auto& file : files)
+    for (const auto& file : children.files)
         // A link to a file inside the destination is our own output again.
-        if (! wendle::isSameOrInside (file, destination))
-            found.add ({ file, relativeFolder + file.getFileName() });
+        if (! file.link || walk.staysInside (file.file))
+            found.add ({ file.file, relativeFolder + file.name });
 
-    for (const auto& subFolder : folders)
-        if (visits.enter (subFolder, depth + 1))
-            collectPresets (subFolder, relativeFolder + subFolder.getFileName() + juce::File::getSeparatorString(),
-                            destination, visits, depth + 1, found);
+    for (const auto& subFolder : children.folders)
+    {
+        if (walk.stopped())
+            return;
+
+        if ((! subFolder.link || walk.staysInside (subFolder.file)) && walk.visits.enter (subFolder.file, depth + 1))
+            collectPresets (subFolder.file, relativeFolder + subFolder.name + juce::File::getSeparatorString(), walk,
+                            depth + 1, found);
+    }
 }
 
 juce::File nearestExistingFolder (juce::File folder)
 {
-    while (! folder.exists() && folder.getParentDirectory() != folder)
+    while (wendle::platform::kindOf (folder) == wendle::platform::FileKind::missing
+           && folder.getParentDirectory() != folder)
         folder = folder.getParentDirectory();
 
     return folder;
@@ -179,22 +200,24 @@ juce::File legacyImportTarget (const juce::File& destination, const juce::String
         return {};
 
     const auto target = destination.getChildFile (relativePath);
-    return target.isAChildOf (destination) ? target : juce::File();
+    return target != destination && wendle::platform::isSameOrBelow (target, destination) ? target : juce::File();
 }
 
 LegacyImportResult importLegacyPresets (const juce::File& source, const juce::File& destination,
-                                        const juce::NormalisableRange<float>& tapeTypeRange)
+                                        const juce::NormalisableRange<float>& tapeTypeRange,
+                                        const std::atomic<bool>* cancel)
 {
+    using wendle::platform::FileKind;
     LegacyImportResult result;
 
-    if (! source.isDirectory() || destination.getFullPathName().isEmpty())
+    if (wendle::platform::kindOf (source) != FileKind::folder || destination.getFullPathName().isEmpty())
         return result;
 
-    destination.createDirectory();
+    wendle::platform::createFolders (destination);
 
     // Importing the destination (or a folder in it) would only convert our own
     // output again, one folder deeper.
-    if (! destination.isDirectory() || wendle::isSameOrInside (source, destination))
+    if (wendle::platform::kindOf (destination) != FileKind::folder || wendle::isSameOrInside (source, destination))
     {
         result.sourceRefused = true;
         return result;
@@ -202,17 +225,25 @@ LegacyImportResult importLegacyPresets (const juce::File& source, const juce::Fi
 
     // The whole list is made before anything is written, and the destination
     // counts as walked already, so no converted file is found again.
-    wendle::FolderVisits visits (maximumSourceDepth);
-    visits.enter (destination, 0);
-    visits.enter (source, 0);
+    Walk walk;
+    walk.source = wendle::realPathOf (source);
+    walk.destination = wendle::realPathOf (destination);
+    walk.cancel = cancel;
+    walk.visits.enter (destination, 0);
+    walk.visits.enter (source, 0);
 
     juce::Array<FoundPreset> found;
-    collectPresets (source, {}, destination, visits, 0, found);
-
-    const auto realDestination = wendle::realPathOf (destination);
+    collectPresets (source, {}, walk, 0, found);
+    result.cutShort = walk.budget.isSpent();
 
     for (const auto& preset : found)
     {
+        if (cancel != nullptr && cancel->load())
+        {
+            result.cancelled = true;
+            break;
+        }
+
         const auto target = legacyImportTarget (destination, preset.relativePath);
         const auto older = target != juce::File() ? wendle::XmlIntake::parseFile (preset.file, wendle::XmlIntake::stateLimit)
                                                   : nullptr;
@@ -227,7 +258,8 @@ LegacyImportResult importLegacyPresets (const juce::File& source, const juce::Fi
         // the folders are made only below one that is really inside.
         const auto folder = target.getParentDirectory();
 
-        if (! wendle::isSameOrInside (nearestExistingFolder (folder), realDestination) || folder.createDirectory().failed())
+        if (! wendle::isSameOrInside (nearestExistingFolder (folder), walk.destination)
+            || ! wendle::platform::createFolders (folder))
         {
             result.skipped.add (preset.file);
             continue;

@@ -1,5 +1,7 @@
 #include "effect/PresetFiles.h"
 
+#include "platform/FileAccess.h"
+
 #include <cstdint>
 #include <sstream>
 
@@ -19,18 +21,17 @@ juce::String PresetFiles::hexTextOf (const void* data, size_t numBytes)
 
 bool PresetFiles::hasMarker (const juce::File& file)
 {
-    juce::FileInputStream in (file);
+    juce::MemoryBlock head;
 
-    if (! in.openedOk())
+    if (! wendle::platform::readStartOfRegularFile (file, markerWindow, head))
         return false;
 
-    char head[markerWindow];
-    const auto numRead = in.read (head, static_cast<int> (markerWindow));
+    return hasMarker (head.getData(), head.getSize());
+}
 
-    if (numRead <= 0)
-        return false;
-
-    return hexTextOf (head, static_cast<size_t> (numRead)).contains (marker);
+bool PresetFiles::hasMarker (const void* data, size_t numBytes)
+{
+    return numBytes > 0 && hexTextOf (data, juce::jmin (numBytes, markerWindow)).contains (marker);
 }
 
 juce::File PresetFiles::fileForName (const juce::File& folder, const juce::String& name)
@@ -47,5 +48,5 @@ juce::File PresetFiles::fileForName (const juce::File& folder, const juce::Strin
     const auto fileName = name.endsWithIgnoreCase (extension) ? name : name + extension;
     const auto file = folder.getChildFile (fileName);
 
-    return file.isAChildOf (folder) ? file : juce::File();
+    return file != folder && wendle::platform::isSameOrBelow (file, folder) ? file : juce::File();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/SettingsStore.h"
+
 #include <juce_core/juce_core.h>
 
 /** The preset file format's helpers: the marker test on a file's first bytes,
@@ -17,7 +19,7 @@ public:
         that every preset we write carries within its first hundred bytes. */
     static constexpr const char* marker = "546172";
     static constexpr size_t markerWindow = 4096;
-    static constexpr const char* extension = ".mvp";
+    static constexpr const char* extension = wendle::SettingsStore::presetExtension;
     static constexpr const char* initialPresetName = "Init.mvp";
 
     static juce::String hexTextOf (const void* data, size_t numBytes);
@@ -25,6 +27,8 @@ public:
     /** Reads at most markerWindow bytes from the start of the file; false when
         none could be read or the marker is not in their text. */
     static bool hasMarker (const juce::File& file);
+    /** The same test on bytes already read (the first markerWindow count). */
+    static bool hasMarker (const void* data, size_t numBytes);
 
     /** The file for a name the user typed, inside the folder: ".mvp" is added
         when missing. Gives an empty juce::File when the name could leave the

@@ -8,6 +8,7 @@
 #include "framework/WendleParameterFloat.h"
 #include "framework/XmlFileWriter.h"
 #include "framework/XmlIntake.h"
+#include "platform/FileAccess.h"
 
 namespace
 {
@@ -30,17 +31,16 @@ void Tarsel2::loadPresetFile (const juce::String& path)
     if (! juce::File::isAbsolutePath (path))
         return;
 
-    const juce::File file (path);
+    // Too large a file, or anything but a regular file (a FIFO would block a
+    // plain open), is refused before anything is read from it.
+    juce::MemoryBlock content;
 
-    // Too large a file is refused before anything is read from it.
-    if (! file.existsAsFile() || file.getSize() < 1
-        || file.getSize() > static_cast<juce::int64> (wendle::XmlIntake::stateLimit))
+    if (wendle::platform::readRegularFile (juce::File (path), wendle::XmlIntake::stateLimit, content)
+            != wendle::platform::ReadStatus::ok
+        || ! PresetFiles::hasMarker (content.getData(), content.getSize()))
         return;
 
-    if (! PresetFiles::hasMarker (file))
-        return;
-
-    const auto state = wendle::XmlIntake::parseFile (file, wendle::XmlIntake::stateLimit);
+    const auto state = wendle::XmlIntake::parse (content.getData(), content.getSize(), wendle::XmlIntake::stateLimit);
     applyStateXml (state.get(), true);
 }
 
@@ -49,7 +49,7 @@ juce::Result Tarsel2::savePresetFile (const juce::File& file)
     const auto state = createStateXml();
 
     if (file.getFullPathName().isNotEmpty())
-        file.getParentDirectory().createDirectory();
+        wendle::platform::createFolders (file.getParentDirectory());
 
     if (! wendle::writeXmlToFile (state, file))
         return juce::Result::fail ("The preset could not be saved as \"" + file.getFullPathName() + "\".");
@@ -61,7 +61,7 @@ void Tarsel2::loadInitialPreset()
 {
     const juce::File file (settings.getPresetsFolder() + "/" + PresetFiles::initialPresetName);
 
-    if (file.existsAsFile())
+    if (wendle::platform::kindOf (file) == wendle::platform::FileKind::regularFile)
     {
         loadPresetFile (file.getFullPathName());
 

@@ -1,6 +1,7 @@
 #include "ui/ComboboxSubmenu.h"
 
 #include "platform/ExternalOpener.h"
+#include "platform/FileAccess.h"
 #include "platform/MakerFolders.h"
 #include "ui/WendleFonts.h"
 
@@ -11,8 +12,7 @@ namespace wendle
 {
 namespace
 {
-constexpr const char* presetPattern = "*.mvp";
-constexpr const char* initialPresetFile = "Init.mvp";
+const juce::String initialPresetFile = juce::String ("Init") + SettingsStore::presetExtension;
 
 juce::String lastPartOf (const juce::String& path)
 {
@@ -20,30 +20,20 @@ juce::String lastPartOf (const juce::String& path)
     return path.substring (separator + 1);
 }
 
-/** The folder's children of one kind, in menu order. The system lists them in
-    any order; names that compare equal keep a fixed order by their exact text. */
-juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToLookFor, const juce::String& pattern)
-{
-    auto children = folder.findChildFiles (whatToLookFor, false, pattern);
-    std::vector<juce::File> sorted (children.begin(), children.end());
-
-    std::sort (sorted.begin(), sorted.end(), [] (const juce::File& a, const juce::File& b)
-    {
-        const auto order = ComboboxSubmenu::comparePresetPaths (a.getFullPathName(), b.getFullPathName());
-        return order != 0 ? order < 0 : a.getFileName() < b.getFileName();
-    });
-
-    return juce::Array<juce::File> (sorted.data(), static_cast<int> (sorted.size()));
-}
-
 /** The folder a sub-folder's presets are read from: a link or junction whose
     target is an absolute path is replaced by that target. */
-juce::File listedFolderFor (const juce::File& subFolder)
+juce::File listedFolderFor (const platform::FolderEntry& subFolder)
 {
-    if (platform::isLinkOrJunction (subFolder) && juce::File::isAbsolutePath (subFolder.getNativeLinkedTarget()))
-        return subFolder.getLinkedTarget();
+    if (subFolder.link)
+    {
+        bool absolute = false;
+        const auto target = platform::linkTarget (subFolder.file, &absolute);
 
-    return subFolder;
+        if (absolute && target != juce::File())
+            return target;
+    }
+
+    return subFolder.file;
 }
 } // namespace
 
@@ -61,7 +51,7 @@ juce::String presetItemName (const juce::String& path)
     const auto name = lastPartOf (path);
     const auto dot = name.lastIndexOfChar ('.');
 
-    return dot > 0 ? name.substring (0, dot) : name;
+    return platform::readableText (dot > 0 ? name.substring (0, dot) : name);
 }
 
 //==============================================================================
@@ -107,6 +97,32 @@ void ComboboxSubmenu::rebuildPresetList (bool delayed)
     rebuildNow();
 }
 
+bool ComboboxSubmenu::isListCurrent() const
+{
+    if (! menuBuilt || getPresetsFolder() != listedFolder)
+        return false;
+
+    // A folder changed within the file system's time granularity of the walk
+    // may have changed again unseen in the same tick: it counts as changed.
+    const auto settled = listedAt - juce::RelativeTime::milliseconds (racyChangeMs);
+
+    // A list cut short reached through a link far out of the tree (to the
+    // root of the disk, say), where times change all the while: only the
+    // user's own tree is watched then.
+    for (const auto& walked : walkedFolders)
+        if (! (listCutShort && walked.throughLink)
+            && (walked.modified >= settled || platform::modificationTime (walked.folder) != walked.modified))
+            return false;
+
+    return true;
+}
+
+void ComboboxSubmenu::rebuildIfChanged()
+{
+    if (! isListCurrent())
+        rebuildNow();
+}
+
 void ComboboxSubmenu::timerCallback()
 {
     stopTimer();
@@ -117,50 +133,61 @@ void ComboboxSubmenu::rebuildNow()
 {
     menu.clear();
     paths.clear();
+    walkedFolders.clear();
     nextItemId = 1;
 
-    const auto folder = getPresetsFolder();
+    listedFolder = getPresetsFolder();
+    listedAt = juce::Time::getCurrentTime();
     FolderVisits visits (maximumFolderDepth);
+    platform::WalkBudget budget (maximumListedEntries, maximumListingMs);
 
     // The top counts as visited, so that a link back to it lists nothing twice.
-    if (folder != juce::File() && visits.enter (folder, 0))
-    {
-        buildPresetMenu (menu, folder, visits, 1);
-        addPresetItems (menu, folder);
-    }
+    if (listedFolder != juce::File() && visits.enter (listedFolder, 0))
+        addFolderContents (menu, listedFolder, visits, budget, 1, false);
+
+    listCutShort = budget.isSpent();
+
+    // A link to the root of the disk, say, would take the menu everywhere: the
+    // walk stops and says so rather than holding the editor.
+    if (listCutShort)
+        menu.addItem (cutShortItemId, cutShortText, false, false);
 
     menu.addSeparator();
     menu.addItem (openFolderItemId, "Open presets folder", true, false);
     menuBuilt = true;
 }
 
-void ComboboxSubmenu::buildPresetMenu (juce::PopupMenu& target, const juce::File& folder, FolderVisits& visits, int depth)
+void ComboboxSubmenu::addFolderContents (juce::PopupMenu& target, const juce::File& folder, FolderVisits& visits,
+                                         platform::WalkBudget& budget, int depth, bool throughLink)
 {
-    for (const auto& subFolder : sortedChildren (folder, juce::File::findDirectories, "*"))
+    walkedFolders.push_back ({ folder, platform::modificationTime (folder), throughLink });
+    const auto children = listFolderChildren (folder, SettingsStore::presetExtension, budget);
+
+    // Deeper folders come first, then the folder's own presets.
+    for (const auto& subFolder : children.folders)
     {
+        if (budget.isSpent())
+            break;
+
         const auto listed = listedFolderFor (subFolder);
 
-        if (! listed.isDirectory() || ! visits.enter (listed, depth))
+        if (! visits.enter (listed, depth))
             continue;
 
         juce::PopupMenu subMenu;
-        buildPresetMenu (subMenu, listed, visits, depth + 1);
-        addPresetItems (subMenu, listed);
+        addFolderContents (subMenu, listed, visits, budget, depth + 1, throughLink || subFolder.link);
 
         // Listed, and enabled, also when empty, so the user sees the folder is
         // there (addSubMenu would disable an empty one).
-        juce::PopupMenu::Item item (subFolder.getFileName());
+        juce::PopupMenu::Item item (platform::readableText (subFolder.name));
         item.subMenu = std::make_unique<juce::PopupMenu> (std::move (subMenu));
         item.isEnabled = true;
         target.addItem (std::move (item));
     }
-}
 
-void ComboboxSubmenu::addPresetItems (juce::PopupMenu& target, const juce::File& folder)
-{
-    for (const auto& file : sortedChildren (folder, juce::File::findFiles, presetPattern))
+    for (const auto& file : children.files)
     {
-        const auto path = file.getFullPathName();
+        const auto path = file.file.getFullPathName();
         target.addItem (nextItemId, presetItemName (path), true, nextItemId == currentIndex);
         paths.add (path);
         ++nextItemId;
@@ -212,8 +239,10 @@ void ComboboxSubmenu::selectNext()
 
 void ComboboxSubmenu::selectPreset (const juce::String& path, bool textOnly, bool rebuild)
 {
+    // Read again only when a folder of the list changed: with a large tree,
+    // every Previous and Next would otherwise read the whole tree.
     if (rebuild)
-        rebuildNow();
+        rebuildIfChanged();
 
     if (textOnly)
     {
@@ -237,10 +266,11 @@ void ComboboxSubmenu::selectPreset (const juce::String& path, bool textOnly, boo
         return;
     }
 
-    const auto normalised = normalisePresetPath (path);
+    const auto normalised = normalisePresetPath (platform::sanitisedPath (path));
     nameLabel.setText (presetItemName (normalised), juce::dontSendNotification);
 
-    if (normalised.isNotEmpty() && juce::File::isAbsolutePath (normalised) && juce::File (normalised).existsAsFile())
+    if (normalised.isNotEmpty() && juce::File::isAbsolutePath (normalised)
+        && platform::kindOf (juce::File (normalised)) == platform::FileKind::regularFile)
         currentIndex = indexOf (juce::File (normalised));
     else
         // A name that is not in the list is shown, but nothing is current: an

@@ -5,6 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 namespace wendle
 {
 
@@ -33,7 +36,11 @@ juce::String presetItemName (const juce::String& path);
     of the preset shown, 0 when the preset shown is not in the menu, -1 while a
     delayed rebuild is pending. Links to folders are followed, but each real
     folder is listed once and at most maximumFolderDepth levels deep, so a link
-    back to an ancestor ends.
+    back to an ancestor ends; the whole walk reads at most maximumListedEntries
+    entries in at most maximumListingMs, and a list cut short says so in a
+    disabled item. Only regular files are listed as presets. Once read, the
+    list is kept until a folder in it changes (or a rebuild is asked for), so
+    stepping through presets does not read the tree again.
 
     Message thread.
 */
@@ -85,8 +92,18 @@ public:
         compared naturally (a 2 before a 10), letter case ignored. */
     static int comparePresetPaths (const juce::String& first, const juce::String& second);
 
+    /** True when the list was cut short by the walk's bounds. */
+    bool isListCutShort() const noexcept { return listCutShort; }
+
     static constexpr int openFolderItemId = 99999;
+    static constexpr int cutShortItemId = 99998;
+    static constexpr const char* cutShortText = "Too many files and folders: the list stops here";
     static constexpr int maximumFolderDepth = 8;
+    static constexpr int maximumListedEntries = 50000;
+    static constexpr int maximumListingMs = 750;
+    /** Within this of the walk, a folder's time cannot tell whether it changed
+        again (file systems keep times to a tick, some to two seconds). */
+    static constexpr int racyChangeMs = 2000;
     static constexpr int rebuildDelayMs = 1000;
     static constexpr juce::uint32 textColour = 0xFFD2D2D2;
 
@@ -99,8 +116,10 @@ private:
     void timerCallback() override;
 
     void rebuildNow();
-    void buildPresetMenu (juce::PopupMenu& target, const juce::File& folder, FolderVisits& visits, int depth);
-    void addPresetItems (juce::PopupMenu& target, const juce::File& folder);
+    void rebuildIfChanged();
+    bool isListCurrent() const;
+    void addFolderContents (juce::PopupMenu& target, const juce::File& folder, FolderVisits& visits,
+                            platform::WalkBudget& budget, int depth, bool throughLink);
     /** The item id of the file, 0 when it is not listed. */
     int indexOf (const juce::File& file) const;
 
@@ -112,6 +131,19 @@ private:
     int currentIndex = 0;
     SettingsStore settings;
     juce::WeakReference<juce::LookAndFeel> menuLookAndFeel;
+    // What the list was read from: the folder, and each folder walked with its
+    // modification time then.
+    struct WalkedFolder
+    {
+        juce::File folder;
+        juce::Time modified;
+        bool throughLink;
+    };
+
+    juce::File listedFolder;
+    juce::Time listedAt;
+    std::vector<WalkedFolder> walkedFolders;
+    bool listCutShort = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ComboboxSubmenu)
 };

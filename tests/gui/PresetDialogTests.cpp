@@ -29,6 +29,7 @@ struct Panel : juce::Component
     }
 
     wendle::ComboboxSubmenu box { "Tarsel 2", "Morvane" };
+    PresetImportJob importer;
 };
 
 class PresetDialogs : public testing::Test
@@ -274,7 +275,7 @@ TEST_F (PresetDialogs, AnAnswerAfterTheEditorClosedTouchesNothing)
     const std::pair<const char*, Open> dialogsOpened[] {
         { "delete", [] (Panel& p) { deletePresetWithQuestion (p, p.box); } },
         { "save", [this] (Panel& p) { savePresetWithDialog (p, processor, p.box); } },
-        { "import", [this] (Panel& p) { importOlderPresetsWithDialog (p, processor, p.box); } },
+        { "import", [this] (Panel& p) { importOlderPresetsWithDialog (p, processor, p.box, p.importer); } },
     };
 
     for (const auto& [name, open] : dialogsOpened)
@@ -316,7 +317,7 @@ TEST_F (PresetDialogs, ImportConvertsTheChosenTreeAndSaysWhatItDid)
     ASSERT_EQ (panel->box.getNumPresets(), 0);
 
     dialogs.script.push_back ({ older, true });
-    importOlderPresetsWithDialog (*panel, processor, panel->box);
+    importOlderPresetsWithDialog (*panel, processor, panel->box, panel->importer);
     const auto chooser = awaitRequest (1);
     EXPECT_EQ (chooser.kind, Kind::chooseFolder);
     EXPECT_EQ (chooser.title, "Choose a folder of old presets");
@@ -338,7 +339,7 @@ TEST_F (PresetDialogs, ImportConvertsTheChosenTreeAndSaysWhatItDid)
     // the same folder again replaces the converted presets with what it holds now
     older.getChildFile ("Slapback.mvp").replaceWithText ("<TARSEL_SETTINGS Intensity=\"0.9\"/>");
     dialogs.script.push_back ({ older, true });
-    importOlderPresetsWithDialog (*panel, processor, panel->box);
+    importOlderPresetsWithDialog (*panel, processor, panel->box, panel->importer);
     EXPECT_EQ (awaitRequest (4).message, done.message);
     EXPECT_FLOAT_EQ (intensityOf (imported.getChildFile ("Slapback.mvp")), 0.9f);
     EXPECT_EQ (panel->box.getNumPresets(), 3);
@@ -346,9 +347,9 @@ TEST_F (PresetDialogs, ImportConvertsTheChosenTreeAndSaysWhatItDid)
     // our own output is not imported again; a cancelled chooser says nothing
     dialogs.script.push_back ({ imported, true });
     dialogs.script.push_back ({ juce::File(), true });
-    importOlderPresetsWithDialog (*panel, processor, panel->box);
+    importOlderPresetsWithDialog (*panel, processor, panel->box, panel->importer);
     EXPECT_TRUE (awaitRequest (6).message.startsWith ("Nothing was imported"));
-    importOlderPresetsWithDialog (*panel, processor, panel->box);
+    importOlderPresetsWithDialog (*panel, processor, panel->box, panel->importer);
     awaitRequest (7);
     settle();
     EXPECT_EQ (dialogs.requests.size(), 7u);
