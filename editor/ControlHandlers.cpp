@@ -9,6 +9,7 @@
 #include "editor/Randomizer.h"
 #include "editor/Tarsel2Editor.h"
 #include "effect/Tarsel2.h"
+#include "framework/ParameterGesture.h"
 #include "framework/WendleParameterChoice.h"
 #include "platform/ExternalOpener.h"
 #include "ui/Drawables.h"
@@ -166,13 +167,8 @@ void Tarsel2PluginWindow::mouseDown (const juce::MouseEvent& event)
 
 void Tarsel2PluginWindow::setParameterWithGesture (juce::AudioProcessorParameter* parameter, float normalisedValue)
 {
-    if (parameter == nullptr)
-        return;
-
-    // Also when the value does not change: the host still sees the click.
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalisedValue);
-    parameter->endChangeGesture();
+    if (parameter != nullptr)
+        wendle::setWithGesture (*parameter, normalisedValue);
 }
 
 void Tarsel2PluginWindow::selectModeChoice (int index)
@@ -199,7 +195,7 @@ void Tarsel2PluginWindow::randomize()
 
     for (auto* knob : knobs)
         if (auto* parameter = rangedParameter (knob->getParameter()))
-            knobParts.push_back ({ parameter, ! knob->locked && ! knob->randomLocked });
+            knobParts.push_back ({ parameter, ! knob->isLocked() });
 
     // A button that is not lockable (Bypass) counts as locked.
     std::vector<randomizer::Button> buttonParts;

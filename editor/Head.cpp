@@ -1,6 +1,7 @@
 #include "editor/Head.h"
 
 #include "effect/Tarsel2Parameters.h"
+#include "framework/ParameterGesture.h"
 #include "ui/MenuPort.h"
 
 #include <BinaryData.h>
@@ -110,9 +111,7 @@ void Head::chooseDivision (int id)
     if (id <= 0 || id > (int) tarsel2params::tempoDivisions.size() || parameter == nullptr)
         return;
 
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (tarsel2params::divisionValue (id - 1));
-    parameter->endChangeGesture();
+    wendle::setWithGesture (*parameter, tarsel2params::divisionValue (id - 1));
 }
 
 void Head::paint (juce::Graphics& g)

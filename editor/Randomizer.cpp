@@ -1,5 +1,6 @@
 #include "editor/Randomizer.h"
 
+#include "framework/ParameterGesture.h"
 #include "framework/WendleParameterChoice.h"
 
 #include <cmath>
@@ -111,9 +112,7 @@ void apply (juce::AudioProcessor& processor, const std::vector<Value>& values)
 
     for (const auto& v : values)
     {
-        v.parameter->beginChangeGesture();
-        v.parameter->setValueNotifyingHost (v.normalised);
-        v.parameter->endChangeGesture();
+        wendle::setWithGesture (*v.parameter, v.normalised);
     }
 
     processor.suspendProcessing (false);

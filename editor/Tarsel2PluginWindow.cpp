@@ -283,15 +283,15 @@ void Tarsel2PluginWindow::forEachLockWidget (Visit&& visit) const
 {
     for (auto* knob : knobs)
         if (auto* parameter = knob->getParameter())
-            visit (*knob, LockWidget::knob, *parameter, knob->locked, knob->isLockable());
+            visit (*knob, LockWidget::knob, *parameter);
 
     for (auto* button : buttons)
         if (auto* parameter = button->getParameter())
-            visit (*button, LockWidget::button, *parameter, button->isLocked(), button->isLockable());
+            visit (*button, LockWidget::button, *parameter);
 
     for (auto* box : boxes)
         if (auto* parameter = box->getParameter(); parameter != nullptr && box->isLockable())
-            visit (*box, LockWidget::box, *parameter, box->isLocked(), true);
+            visit (*box, LockWidget::box, *parameter);
 }
 
 void Tarsel2PluginWindow::showLockedParameters (const juce::String& lockListText, bool unlockUnlisted)
@@ -300,8 +300,9 @@ void Tarsel2PluginWindow::showLockedParameters (const juce::String& lockListText
     names.addTokens (lockListText, "|", {});
     bool matches = true;
 
-    forEachLockWidget ([&] (auto& widget, LockWidget, juce::AudioProcessorParameter& parameter, bool isLocked, bool lockable)
+    forEachLockWidget ([&] (wendle::LockableWidget& widget, LockWidget, juce::AudioProcessorParameter& parameter)
     {
+        const bool isLocked = widget.isLocked();
         // Exact names, letter case included.
         const bool listed = names.contains (parameter.getName (50));
         const bool changes = isLocked != listed && (listed || unlockUnlisted);
@@ -309,7 +310,7 @@ void Tarsel2PluginWindow::showLockedParameters (const juce::String& lockListText
         if (changes)
             widget.setLocked (listed);
 
-        matches = matches && (! lockable || (changes ? listed : isLocked) == listed);
+        matches = matches && (! widget.isLockable() || (changes ? listed : isLocked) == listed);
     });
 
     shownLocks = getLockedWidgetNames();
@@ -321,9 +322,9 @@ juce::StringArray Tarsel2PluginWindow::getLockedWidgetNames() const
 {
     juce::StringArray names;
 
-    forEachLockWidget ([&names] (auto&, LockWidget, juce::AudioProcessorParameter& parameter, bool isLocked, bool)
+    forEachLockWidget ([&names] (const wendle::LockableWidget& widget, LockWidget, juce::AudioProcessorParameter& parameter)
     {
-        if (isLocked)
+        if (widget.isLocked())
             names.add (parameter.getName (50));
     });
 
@@ -336,14 +337,15 @@ void Tarsel2PluginWindow::storeLockedParameterNames (bool everyKnobAndButton)
     // list: the rest of it (what a host's state restored meanwhile, names of
     // no widget here) stays. Each change is made behind the processor's guard,
     // so a host saving on another thread sees the list before or after it.
-    forEachLockWidget ([this, everyKnobAndButton] (auto&, LockWidget kind, juce::AudioProcessorParameter& parameter,
-                                                   bool isLocked, bool lockable)
+    forEachLockWidget ([this, everyKnobAndButton] (const wendle::LockableWidget& widget, LockWidget kind,
+                                                   juce::AudioProcessorParameter& parameter)
     {
+        const bool isLocked = widget.isLocked();
         const auto name = parameter.getName (50);
         const bool changedByClick = isLocked != shownLocks.contains (name);
         // A button that is not lockable (Bypass) is always locked, and its name
         // is kept in the list with every lock change, as the list has always held it.
-        const bool alwaysLocked = kind == LockWidget::button && ! lockable;
+        const bool alwaysLocked = kind == LockWidget::button && ! widget.isLockable();
 
         if (changedByClick || alwaysLocked || (everyKnobAndButton && kind != LockWidget::box))
             processor.setParameterLocked (name, isLocked);

@@ -227,9 +227,9 @@ private:
     juce::StringArray getLockedWidgetNames() const;
 
     enum class LockWidget { knob, button, box };
-    /** Calls visit (widget, kind, parameter, locked, lockable) for every widget
-        that carries its parameter's lock: the knobs and buttons with a
-        parameter, then the lockable boxes. */
+    /** Calls visit (widget, kind, parameter) for every widget that carries its
+        parameter's lock: the knobs and buttons with a parameter, then the
+        lockable boxes. */
     template <typename Visit>
     void forEachLockWidget (Visit&& visit) const;
 

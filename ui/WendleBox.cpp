@@ -1,7 +1,6 @@
 #include "ui/WendleBox.h"
 
 #include "framework/WendleParameterChoice.h"
-#include "ui/LockMessages.h"
 #include "ui/MenuPort.h"
 
 #include <BinaryData.h>
@@ -31,16 +30,13 @@ juce::Image menuIcon (const void* png, int size)
 }
 } // namespace
 
-WendleBox::WendleBox() : juce::ComboBox (juce::String())
+WendleBox::WendleBox() : juce::ComboBox (juce::String()), LockableWidget (lockId)
 {
     lockedIconImage = menuIcon (BinaryData::lock_png, BinaryData::lock_pngSize);
     unlockedIconImage = menuIcon (BinaryData::unlock_png, BinaryData::unlock_pngSize);
-    padlockImage = juce::ImageFileFormat::loadFrom (BinaryData::lock_png, BinaryData::lock_pngSize);
 
-    lockIcon.setImage (padlockImage, juce::RectanglePlacement::centred);
     addChildComponent (lockIcon);
     lockIcon.setBounds (2, 2, 13, 13);
-    lockIcon.setInterceptsMouseClicks (false, false);
     lockIcon.setAlwaysOnTop (true);
 }
 
@@ -128,7 +124,7 @@ void WendleBox::setLocked (bool shouldBeLocked)
     if (! lockable)
         return;
 
-    locked = randomLocked = shouldBeLocked;
+    locked = shouldBeLocked;
     lockIcon.setVisible (shouldBeLocked);
 }
 
@@ -186,21 +182,9 @@ void WendleBox::showLockMenu()
 {
     lockMenu.clear();
 
-    if (! lockable)
-        return;
-
-    juce::PopupMenu parameterMenu;
-
-    if (locked)
-        parameterMenu.addItem (unlockId, "Unlock", true, false, lockedIconImage);
-    else
-        parameterMenu.addItem (lockId, "Lock", true, false, unlockedIconImage);
-
-    parameterMenu.addSeparator();
-    parameterMenu.addItem (lockAllId, "Lock All", true, false);
-    parameterMenu.addItem (unlockAllId, "Unlock All", true, false);
-
-    lockMenu.addSubMenu ("Parameter", parameterMenu, true);
+    if (lockable)
+        lockMenu.addSubMenu ("Parameter", buildLockItems (std::make_unique<juce::DrawableImage> (lockedIconImage),
+                                                          std::make_unique<juce::DrawableImage> (unlockedIconImage)));
 }
 
 void WendleBox::openLockMenu (juce::Point<int> screenPosition)
@@ -216,29 +200,6 @@ void WendleBox::openLockMenu (juce::Point<int> screenPosition)
         if (result != 0)
             handleLockMenuResult (result);
     });
-}
-
-void WendleBox::handleLockMenuResult (int itemId)
-{
-    switch (itemId)
-    {
-        case lockId:
-        case unlockId:
-            setLocked (itemId == lockId);
-            sendActionMessage (lockmessages::update);
-            break;
-
-        case lockAllId:
-            sendActionMessage (lockmessages::lockAll);
-            break;
-
-        case unlockAllId:
-            sendActionMessage (lockmessages::unlockAll);
-            break;
-
-        default:
-            break;
-    }
 }
 
 //==============================================================================

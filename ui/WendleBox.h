@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LockableWidget.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,7 +23,7 @@ namespace wendle
     Message thread only.
 */
 class WendleBox : public juce::ComboBox,
-                  public juce::ActionBroadcaster,
+                  public LockableWidget,
                   public juce::MultiTimer
 {
 public:
@@ -59,10 +61,7 @@ public:
 
     /** Locks or unlocks a lockable box (and keeps it from the randomizer);
         the padlock shows while locked. */
-    void setLocked (bool shouldBeLocked);
-    bool isLocked() const noexcept { return locked; }
-    bool isRandomLocked() const noexcept { return randomLocked; }
-    bool isLockable() const noexcept { return lockable; }
+    void setLocked (bool shouldBeLocked) override;
 
     juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
 
@@ -83,7 +82,13 @@ public:
     //==============================================================================
     // The lock menu
 
-    enum LockMenuId { lockId = 5, unlockId = 6, lockAllId = 7, unlockAllId = 8 };
+    enum LockMenuId
+    {
+        lockId = 5,
+        unlockId = lockId + unlockChoice,
+        lockAllId = lockId + lockAllChoice,
+        unlockAllId = lockId + unlockAllChoice
+    };
 
     /** Timer ids: 1 runs from a click that opens the popup until the popup has
         closed, 2 for 50 ms after that. */
@@ -95,15 +100,11 @@ public:
     void showLockMenu();
     const juce::PopupMenu& getLockMenu() const noexcept { return lockMenu; }
 
-    /** What choosing an item does; any other id does nothing. */
-    void handleLockMenuResult (int itemId);
-
     //==============================================================================
     const juce::Array<juce::Image>& getItemImages() const noexcept { return itemImages; }
     bool showsItemImages() const noexcept { return showItemImages; }
     /** The bitmap over the box (the selected item's; none when it has none). */
     const juce::ImageComponent& getItemImageView() const noexcept { return itemImageView; }
-    const juce::ImageComponent& getLockIcon() const noexcept { return lockIcon; }
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
@@ -118,12 +119,7 @@ private:
     void showSelectedItemImage();
     juce::Label* findTextLabel() const;
 
-    bool lockable = false;
-    bool locked = false;
-    bool randomLocked = false;
-    juce::ImageComponent lockIcon;
     juce::Image lockedIconImage, unlockedIconImage;
-    juce::Image padlockImage;
     juce::PopupMenu lockMenu;
     juce::Array<juce::Image> itemImages;
     juce::ImageComponent itemImageView;

@@ -1,10 +1,7 @@
 #include "ui/WendleButton.h"
 
-#include "ui/Drawables.h"
-#include "ui/LockMessages.h"
+#include "framework/ParameterGesture.h"
 #include "ui/MenuPort.h"
-
-#include <BinaryData.h>
 
 namespace wendle
 {
@@ -13,14 +10,9 @@ namespace
 constexpr int releaseHoldMs = 80;
 } // namespace
 
-WendleButton::WendleButton()
+WendleButton::WendleButton() : LockableWidget (lockId)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    padlockImage = juce::ImageFileFormat::loadFrom (BinaryData::lock_png, BinaryData::lock_pngSize);
-
-    lockIcon.setImage (padlockImage, juce::RectanglePlacement::centred);
-    lockIcon.setInterceptsMouseClicks (false, false);
-    lockIcon.setVisible (false);
 }
 
 WendleButton::~WendleButton()
@@ -89,20 +81,7 @@ void WendleButton::setImageScale (int divisor)
 {
     imageScale = imageScaleFor (divisor);
     setBounds (getX(), getY(), baseWidth / imageScale, baseHeight / imageScale);
-
-    if (auto* parent = getParentComponent())
-    {
-        parent->addChildComponent (lockIcon);
-        lockIcon.setBounds (getX() + 2, getY() + 2, 13, 13);
-    }
-    else
-    {
-        addChildComponent (lockIcon);
-        lockIcon.setBounds (2, 2, 13, 13);
-    }
-
-    lockIcon.setImage (padlockImage, juce::RectanglePlacement::centred);
-    lockIcon.setInterceptsMouseClicks (false, false);
+    placeLockIcon (*this);
 }
 
 void WendleButton::setLockable (bool shouldBeLockable)
@@ -156,23 +135,7 @@ void WendleButton::updateFromParameter()
 //==============================================================================
 void WendleButton::showLockMenu()
 {
-    lockMenu.clear();
-
-    if (! lockable)
-        return;
-
-    const auto iconColour = findColour (juce::Label::textColourId);
-
-    if (locked)
-        lockMenu.addItem (unlockId, "Unlock", true, false,
-                          inkedDrawable (BinaryData::locksolid_svg, BinaryData::locksolid_svgSize, iconColour));
-    else
-        lockMenu.addItem (lockId, "Lock", true, false,
-                          inkedDrawable (BinaryData::unlocksolid_svg, BinaryData::unlocksolid_svgSize, iconColour));
-
-    lockMenu.addSeparator();
-    lockMenu.addItem (lockAllId, "Lock All", true, false);
-    lockMenu.addItem (unlockAllId, "Unlock All", true, false);
+    lockMenu = lockable ? buildLockItems (findColour (juce::Label::textColourId)) : juce::PopupMenu();
 }
 
 void WendleButton::openLockMenu (juce::Point<int> screenPosition)
@@ -193,64 +156,17 @@ void WendleButton::openLockMenu (juce::Point<int> screenPosition)
     });
 }
 
-void WendleButton::handleLockMenuResult (int itemId)
-{
-    switch (itemId)
-    {
-        case lockId:
-            setLocked (true);
-            sendActionMessage (lockmessages::update);
-            break;
-
-        case unlockId:
-            setLocked (false);
-            sendActionMessage (lockmessages::update);
-            break;
-
-        case lockAllId:
-            sendActionMessage (lockmessages::lockAll);
-            break;
-
-        case unlockAllId:
-            sendActionMessage (lockmessages::unlockAll);
-            break;
-
-        default:
-            break;
-    }
-}
-
-//==============================================================================
-juce::ModifierKeys WendleButton::swapMouseButtons (juce::ModifierKeys mods) noexcept
-{
-    const int flags = mods.getRawFlags();
-    constexpr int left = juce::ModifierKeys::leftButtonModifier;
-    constexpr int right = juce::ModifierKeys::rightButtonModifier;
-
-    if (mods.isRightButtonDown())
-        return juce::ModifierKeys ((flags & ~right) | left);
-
-    if (mods.isLeftButtonDown())
-        return juce::ModifierKeys ((flags & ~left) | right);
-
-    return mods;
-}
-
 void WendleButton::setMomentaryValue (float value)
 {
     momentaryHeld = parameter != nullptr && value > 0.5f;
 
-    if (parameter == nullptr)
-        return;
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (value);
-    parameter->endChangeGesture();
+    if (parameter != nullptr)
+        setWithGesture (*parameter, value);
 }
 
 void WendleButton::mouseDown (const juce::MouseEvent& e)
 {
-    const auto mods = leftHanded ? swapMouseButtons (e.mods) : e.mods;
+    const auto mods = pressButtons (e.mods, leftHanded);
     pressOperates = ! (mods.isRightButtonDown() || mods.isCtrlDown());
 
     if (! pressOperates)

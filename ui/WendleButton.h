@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/LockableWidget.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,7 +33,7 @@ namespace wendle
     Message thread only.
 */
 class WendleButton : public juce::ImageButton,
-                     public juce::ActionBroadcaster,
+                     public LockableWidget,
                      private juce::Timer
 {
 public:
@@ -70,12 +72,10 @@ public:
     /** False: the lock menu is not offered and the button counts as locked,
         its padlock hidden. */
     void setLockable (bool shouldBeLockable);
-    bool isLockable() const noexcept { return lockable; }
 
     /** Locks or unlocks a lockable button (padlock shown while locked); a
         button that is not lockable stays locked. */
-    void setLocked (bool shouldBeLocked);
-    bool isLocked() const noexcept { return locked; }
+    void setLocked (bool shouldBeLocked) override;
 
     /** Swaps the left and right mouse buttons on press (the global
         left-handed setting). */
@@ -98,25 +98,19 @@ public:
     // The lock menu
 
     /** Lock menu item ids. */
-    enum LockMenuId { lockId = 1, unlockId = 2, lockAllId = 3, unlockAllId = 4 };
+    enum LockMenuId
+    {
+        lockId = 1,
+        unlockId = lockId + unlockChoice,
+        lockAllId = lockId + lockAllChoice,
+        unlockAllId = lockId + unlockAllChoice
+    };
 
     /** Rebuilds the lock menu for the current state: "Lock" (open padlock)
         or "Unlock" (closed padlock), a separator, "Lock All", "Unlock All";
         empty when not lockable. */
     void showLockMenu();
     const juce::PopupMenu& getLockMenu() const noexcept { return lockMenu; }
-
-    /** What choosing an item does; any other id does nothing. */
-    void handleLockMenuResult (int itemId);
-
-    //==============================================================================
-    /** The mouse buttons as a left-handed user means them: with the right
-        button down it becomes the left one, otherwise the left becomes the
-        right one; keys stay. */
-    static juce::ModifierKeys swapMouseButtons (juce::ModifierKeys mods) noexcept;
-
-    /** The padlock (13 x 13), for the owner's layout and for tests. */
-    const juce::ImageComponent& getLockIcon() const noexcept { return lockIcon; }
 
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
@@ -139,11 +133,7 @@ private:
     int imageScale = 1;
     int baseWidth = 1, baseHeight = 1;
     bool momentary = false;
-    juce::ImageComponent lockIcon;
-    juce::Image padlockImage;
     juce::PopupMenu lockMenu;
-    bool lockable = false;
-    bool locked = false;
     bool leftHanded = false;
     juce::AudioProcessorParameter* parameter = nullptr;
     float imageOpacity = 1.0f;

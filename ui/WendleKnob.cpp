@@ -1,13 +1,11 @@
 #include "ui/WendleKnob.h"
 
+#include "framework/ParameterGesture.h"
 #include "framework/WendleParameterChoice.h"
-#include "ui/Drawables.h"
 #include "ui/KnobPopups.h"
-#include "ui/LockMessages.h"
 #include "ui/MenuPort.h"
 #include "ui/WendleFonts.h"
 
-#include <BinaryData.h>
 
 #include <cmath>
 
@@ -23,12 +21,10 @@ constexpr int labelTimerId = 0;
 //==============================================================================
 WendleKnob::WendleKnob (const juce::String& name)
     : juce::Slider (name),
+      LockableWidget (lockItem),
       valueLabel ({}, {}),
       labelFont (fonts::regular (14.0f))
 {
-    padlockImage = juce::ImageFileFormat::loadFrom (BinaryData::lock_png, static_cast<size_t> (BinaryData::lock_pngSize));
-    lockIcon.setImagePlacement (juce::RectanglePlacement::centred);
-    lockIcon.setVisible (false);
 }
 
 WendleKnob::~WendleKnob()
@@ -69,7 +65,7 @@ void WendleKnob::setup (juce::AudioProcessorParameter* p, const juce::Image& ima
         setDoubleClickReturnValue (true, p->getDefaultValue(), juce::ModifierKeys::altModifier);
 
         if (displayStyle != noDisplay)
-            lockable = editValueEnabled = randomLockFollowsLock = true;
+            lockable = editValueEnabled = true;
 
         setTitle (p->getName (50));
     }
@@ -142,20 +138,7 @@ void WendleKnob::setImageScale (int scale)
 {
     imageScale = juce::jmax (1, scale);
     layoutForFrame (getX(), getY());
-
-    if (auto* parent = getParentComponent())
-    {
-        parent->addChildComponent (lockIcon);
-        lockIcon.setBounds (getX() + 2, getY() + 2, 13, 13);
-    }
-    else
-    {
-        addChildComponent (lockIcon);
-        lockIcon.setBounds (2, 2, 13, 13);
-    }
-
-    lockIcon.setImage (padlockImage);
-    lockIcon.setInterceptsMouseClicks (false, false);
+    placeLockIcon (*this);
     lockIcon.setAlwaysOnTop (true);
 }
 
@@ -226,10 +209,7 @@ void WendleKnob::setLeftHandedMouse (bool leftHanded) { leftHandedMouse = leftHa
 void WendleKnob::setLocked (bool shouldBeLocked)
 {
     if (lockable)
-        locked = randomLocked = shouldBeLocked;
-
-    if (randomLockFollowsLock)
-        randomLocked = shouldBeLocked;
+        locked = shouldBeLocked;
 
     lockIcon.setVisible (lockable && shouldBeLocked);
 }
@@ -237,8 +217,7 @@ void WendleKnob::setLocked (bool shouldBeLocked)
 void WendleKnob::setLockable (bool canBeLocked)
 {
     lockable = canBeLocked;
-    randomLockFollowsLock = canBeLocked;
-    locked = randomLocked = ! canBeLocked;
+    locked = ! canBeLocked;
     lockIcon.setVisible (false);
 }
 
@@ -282,17 +261,7 @@ void WendleKnob::setValueWithGesture (float normalisedValue)
         return;
     }
 
-    if (gestureOpen)
-    {
-        parameter->setValueNotifyingHost (normalisedValue);
-    }
-    else
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalisedValue);
-        parameter->endChangeGesture();
-    }
-
+    writeParameter (normalisedValue);
     setValue (parameter->getValue(), juce::dontSendNotification);
     updateValueText();
     repaint();
@@ -352,57 +321,22 @@ juce::PopupMenu WendleKnob::buildMenu()
     }
 
     if (lockable)
-    {
-        const auto iconColour = findColour (juce::Label::textColourId);
-        juce::PopupMenu lockMenu;
-        juce::PopupMenu::Item item (locked ? "Unlock" : "Lock");
-        item.itemID = locked ? unlockItem : lockItem;
-        item.image = locked ? inkedDrawable (BinaryData::locksolid_svg, BinaryData::locksolid_svgSize, iconColour)
-                            : inkedDrawable (BinaryData::unlocksolid_svg, BinaryData::unlocksolid_svgSize, iconColour);
-        lockMenu.addItem (std::move (item));
-        lockMenu.addSeparator();
-        lockMenu.addItem (lockAllItem, "Lock All");
-        lockMenu.addItem (unlockAllItem, "Unlock All");
-        menu.addSubMenu ("Parameter Lock", lockMenu);
-    }
+        menu.addSubMenu ("Parameter Lock", buildLockItems (findColour (juce::Label::textColourId)));
 
     return menu;
 }
 
 void WendleKnob::handleMenuResult (int itemId)
 {
-    switch (itemId)
-    {
-        case editValueItem:
-            openTypedEntry();
-            break;
-
-        case lockItem:
-            setLocked (true);
-            sendActionMessage (lockmessages::update);
-            break;
-
-        case unlockItem:
-            setLocked (false);
-            sendActionMessage (lockmessages::update);
-            break;
-
-        case lockAllItem:
-            sendActionMessage (lockmessages::lockAll);
-            break;
-
-        case unlockAllItem:
-            sendActionMessage (lockmessages::unlockAll);
-            break;
-
-        default:
-            break;
-    }
+    if (itemId == editValueItem)
+        openTypedEntry();
+    else
+        handleLockMenuResult (itemId);
 }
 
 void WendleKnob::openMenu()
 {
-    if (! (editValueEnabled || lockable || randomLockFollowsLock))
+    if (! (editValueEnabled || lockable))
         return;
 
     auto menu = buildMenu();
@@ -426,23 +360,6 @@ void WendleKnob::openMenu()
 }
 
 //==============================================================================
-juce::ModifierKeys WendleKnob::effectiveModifiers (juce::ModifierKeys mods, bool leftHanded) noexcept
-{
-    if (! leftHanded)
-        return mods;
-
-    auto bits = mods.getRawFlags();
-    constexpr int left = juce::ModifierKeys::leftButtonModifier;
-    constexpr int right = juce::ModifierKeys::rightButtonModifier;
-
-    if ((bits & right) != 0)
-        bits = (bits & ~right) | left;
-    else if ((bits & left) != 0)
-        bits = (bits & ~left) | right;
-
-    return juce::ModifierKeys (bits);
-}
-
 double WendleKnob::discreteWheelStep (double value, int numSteps, double minimum, double maximum,
                                       float deltaY, bool reversed) noexcept
 {
@@ -558,7 +475,7 @@ void WendleKnob::mouseDown (const juce::MouseEvent& e)
     if (! isEnabled())
         return;
 
-    const auto mods = effectiveModifiers (e.mods, leftHandedMouse);
+    const auto mods = pressButtons (e.mods, leftHandedMouse);
 
     if (mods.isAltDown())
     {
@@ -755,18 +672,16 @@ void WendleKnob::valueChanged()
     if (parameter == nullptr)
         return;
 
-    const auto value = (float) getValue();
-
-    if (gestureOpen)
-    {
-        parameter->setValueNotifyingHost (value);
-        return;
-    }
-
     // A change that came without a drag (a label entry) is a gesture of its own.
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (value);
-    parameter->endChangeGesture();
+    writeParameter ((float) getValue());
+}
+
+void WendleKnob::writeParameter (float normalisedValue)
+{
+    if (gestureOpen)
+        parameter->setValueNotifyingHost (normalisedValue);
+    else
+        setWithGesture (*parameter, normalisedValue);
 }
 
 //==============================================================================

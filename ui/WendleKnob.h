@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/LockableWidget.h"
 #include "ui/WendleLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -29,13 +30,13 @@ class WendleParameterChoice;
     without a host shows none.
 
     Mouse buttons and keys are taken from each event. With the left-handed
-    setting the two buttons swap meanings on mouse-down (effectiveModifiers);
+    setting the two buttons swap meanings on mouse-down (pressButtons);
     juce::Slider always sees the event as it came.
 
     Message thread only.
 */
 class WendleKnob : public juce::Slider,
-                   public juce::ActionBroadcaster,
+                   public LockableWidget,
                    public juce::Label::Listener,
                    public juce::MultiTimer
 {
@@ -61,9 +62,9 @@ public:
     enum MenuItemId
     {
         lockItem = 1,
-        unlockItem = 2,
-        lockAllItem = 3,
-        unlockAllItem = 4,
+        unlockItem = lockItem + unlockChoice,
+        lockAllItem = lockItem + lockAllChoice,
+        unlockAllItem = lockItem + unlockAllChoice,
         editValueItem = 8
     };
 
@@ -101,7 +102,7 @@ public:
     void setEditValueEnabled (bool enabled);
     void setLeftHandedMouse (bool leftHanded);
     /** Locks or unlocks (lockable knobs only) and shows the padlock. */
-    void setLocked (bool shouldBeLocked);
+    void setLocked (bool shouldBeLocked) override;
     /** A knob that is not lockable counts as locked and held out of the
         randomizer, shows no padlock and offers no lock menu (a head panel's
         rate knob). setup makes a knob lockable again. */
@@ -135,10 +136,6 @@ public:
     void handleMenuResult (int itemId);
 
     //==============================================================================
-    /** The buttons as mouse-down reads them: with leftHanded, a right press
-        counts as left, otherwise a left press counts as right; keys unchanged. */
-    static juce::ModifierKeys effectiveModifiers (juce::ModifierKeys mods, bool leftHanded) noexcept;
-
     /** One wheel notch on a discrete parameter of numSteps steps (at least 2):
         the value moved by 1 / (numSteps - 1) up (deltaY > 0) or down,
         rounded to a whole step and wrapped around the range. */
@@ -150,10 +147,7 @@ public:
     int getFrameIndex() const;
 
     //==============================================================================
-    // State the main panel reads and sets directly.
-    bool locked = false;
-    /** Held out of the randomizer. */
-    bool randomLocked = false;
+    // State the main panel sets directly.
     /** The frame comes from frameSource's choice index, not from the slider (the mode selector). */
     bool useFrameSource = false;
     WendleParameterChoice* frameSource = nullptr;
@@ -162,7 +156,6 @@ public:
     int getDisplayStyle() const noexcept { return displayStyle; }
     int getImageScale() const noexcept { return imageScale; }
     int getFrameCount() const noexcept { return frameCount; }
-    bool isLockable() const noexcept { return lockable; }
     bool isEditValueEnabled() const noexcept { return editValueEnabled; }
     bool isLeftHandedMouse() const noexcept { return leftHandedMouse; }
     juce::Component* getPopupHost() const noexcept { return popupHost; }
@@ -170,7 +163,6 @@ public:
     PopupDisplayComponent* getPopup() const noexcept { return popup.get(); }
     WendleBubbleKnob* getBubble() const noexcept { return bubble.get(); }
     WendleBubbleEditValueKnob* getEditBubble() const noexcept { return editBubble.get(); }
-    const juce::ImageComponent& getLockIcon() const noexcept { return lockIcon; }
     juce::Label& getValueLabel() noexcept { return valueLabel; }
 
     //==============================================================================
@@ -206,15 +198,13 @@ private:
     void applyTypedText (const juce::String& text);
     juce::String typedEntryText() const;
     bool hasPopupHost() const noexcept { return popupHost != nullptr; }
+    /** Sets the parameter: within the open gesture, or in one of its own. */
+    void writeParameter (float normalisedValue);
     juce::Rectangle<int> boundsInHost() const;
 
     int imageScale = 1;
     bool dragging = false;
     bool editValueEnabled = false;
-    bool lockable = false;
-    juce::ImageComponent lockIcon;
-    juce::Image padlockImage;
-    bool randomLockFollowsLock = false;
     int frameWidth = 0, frameHeight = 0;
     float labelOffset = 10.0f;
     bool leftHandedMouse = false;

@@ -746,7 +746,7 @@ TEST_F (ControlHandlers, LockMessagesLockKnobsAndSwitchesButNotTheBox)
     {
         int n = 0;
         for (auto* k : p.knobs)
-            n += k->locked && k->isLockable() ? 1 : 0;
+            n += k->isLocked() && k->isLockable() ? 1 : 0;
         for (auto* b : p.buttons)
             n += b->isLocked() && b->isLockable() ? 1 : 0;
         return n;
@@ -824,7 +824,7 @@ TEST_F (ControlHandlers, LocksAndPresetRestoredWhileTheEditorIsOpenAreFollowed)
 
     restore ("Intensity", snapshotPreset);
     p.timerCallback (Tarsel2PluginWindow::refreshTimer);
-    EXPECT_TRUE (p.intensityKnob.locked);
+    EXPECT_TRUE (p.intensityKnob.isLocked());
     EXPECT_TRUE (p.intensityKnob.getLockIcon().isVisible());
     EXPECT_EQ (p.presetBox.getShownText(), "Snapshot");
     EXPECT_EQ (p.presetBox.getCurrentPresetName(), snapshotPreset.getFullPathName());
@@ -848,10 +848,9 @@ TEST_F (ControlHandlers, LocksAndPresetRestoredWhileTheEditorIsOpenAreFollowed)
     // a snapshot that unlocks Intensity: the padlock goes, the die moves it again
     restore ("Wow Flutter", otherPreset);
     p.timerCallback (Tarsel2PluginWindow::refreshTimer);
-    EXPECT_FALSE (p.intensityKnob.locked);
-    EXPECT_FALSE (p.intensityKnob.randomLocked);
+    EXPECT_FALSE (p.intensityKnob.isLocked());
     EXPECT_FALSE (p.intensityKnob.getLockIcon().isVisible());
-    EXPECT_TRUE (p.wowFlutterKnob.locked);
+    EXPECT_TRUE (p.wowFlutterKnob.isLocked());
     EXPECT_EQ (p.presetBox.getShownText(), "Another");
 
     p.random.setSeed (400);
@@ -860,7 +859,7 @@ TEST_F (ControlHandlers, LocksAndPresetRestoredWhileTheEditorIsOpenAreFollowed)
 
     // "Unlock All" takes every knob's and switch's name out, Bypass stays
     p.mixKnob.handleMenuResult (wendle::WendleKnob::unlockAllItem);
-    ASSERT_TRUE (pumpUntil ([&p] { return ! p.wowFlutterKnob.locked; }));
+    ASSERT_TRUE (pumpUntil ([&p] { return ! p.wowFlutterKnob.isLocked(); }));
     EXPECT_EQ (savedLockList(), "Bypass");
 }
 
@@ -877,11 +876,11 @@ TEST_F (ControlHandlers, ALockClickBeforeTheFirstPassKeepsTheStoredLocks)
     p.wowFlutterKnob.handleMenuResult (wendle::WendleKnob::lockItem);
     ASSERT_TRUE (pumpUntil ([this] { return processor->getLockedParameters().contains ("Wow Flutter"); }));
     EXPECT_EQ (processor->getLockedParametersText(), "Intensity|Bypass|Wow Flutter");
-    EXPECT_FALSE (p.intensityKnob.locked) << "the pass shows it, a second after the build";
+    EXPECT_FALSE (p.intensityKnob.isLocked()) << "the pass shows it, a second after the build";
 
     p.timerCallback (Tarsel2PluginWindow::lockPassTimer);
-    EXPECT_TRUE (p.intensityKnob.locked);
-    EXPECT_TRUE (p.wowFlutterKnob.locked);
+    EXPECT_TRUE (p.intensityKnob.isLocked());
+    EXPECT_TRUE (p.wowFlutterKnob.isLocked());
 }
 
 //==============================================================================

@@ -119,7 +119,7 @@ TEST_F (HeadPanel, TheRateKnobWritesOncePerChangeAndShowsNoPopup)
     const int children = host.getNumChildComponents();
 
     EXPECT_FALSE (head.knob.isLockable());
-    EXPECT_TRUE (head.knob.locked && head.knob.randomLocked);
+    EXPECT_TRUE (head.knob.isLocked());
     EXPECT_EQ (head.knob.getBounds(), juce::Rectangle<int> (0, 0, 53, 22));
     EXPECT_EQ (head.knob.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
 

@@ -302,8 +302,9 @@ TEST_F (KnobTest, FrameIndexAtTheEndsAndOneBelow)
 }
 
 //==============================================================================
-// The left-handed swap is a pure rule on the event's buttons; keys pass.
-TEST (KnobButtons, LeftHandedSwapOnTheEventsButtons)
+// The left-handed swap that the knobs and the switches share is a pure rule
+// on the event's buttons; keys pass.
+TEST (PressButtons, LeftHandedSwapExchangesTheMouseButtonsOnly)
 {
     using MK = juce::ModifierKeys;
     struct Case
@@ -320,13 +321,14 @@ TEST (KnobButtons, LeftHandedSwapOnTheEventsButtons)
         { MK::rightButtonModifier, true, MK::leftButtonModifier },
         { MK::leftButtonModifier | MK::rightButtonModifier, true, MK::leftButtonModifier },
         { MK::leftButtonModifier | MK::shiftModifier, true, MK::rightButtonModifier | MK::shiftModifier },
+        { MK::leftButtonModifier | MK::ctrlModifier, true, MK::rightButtonModifier | MK::ctrlModifier },
         { MK::rightButtonModifier | MK::altModifier, true, MK::leftButtonModifier | MK::altModifier },
         { MK::middleButtonModifier, true, MK::middleButtonModifier },
         { 0, true, 0 },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (WendleKnob::effectiveModifiers (MK (c.mods), c.leftHanded).getRawFlags(), c.expected)
+        EXPECT_EQ (wendle::pressButtons (MK (c.mods), c.leftHanded).getRawFlags(), c.expected)
             << c.mods << (c.leftHanded ? " left-handed" : "");
 }
 
@@ -392,8 +394,7 @@ TEST_F (KnobTest, LockMenuItemsLockAndSendTheirMessages)
         const auto shownMenu = describeMenu (menus.requests.back().menu, true);
         menus.answerOpenRequest (c.id);
 
-        EXPECT_EQ (knob.locked, c.lockedAfter) << c.id;
-        EXPECT_EQ (knob.randomLocked, c.lockedAfter) << c.id;
+        EXPECT_EQ (knob.isLocked(), c.lockedAfter) << c.id;
         EXPECT_EQ (knob.getLockIcon().isVisible(), c.lockedAfter) << c.id;
 
         if (c.message != nullptr)
@@ -438,11 +439,9 @@ TEST_F (KnobTest, MenuAndLockingFollowTheKnobsConfiguration)
     knob.setPopupStyle (WendleKnob::popupDisplay, nullptr);
     knob.setEditValueEnabled (false);
     knob.setLockable (false);
-    EXPECT_TRUE (knob.locked);
-    EXPECT_TRUE (knob.randomLocked);
+    EXPECT_TRUE (knob.isLocked());
     knob.setLocked (false);
-    EXPECT_TRUE (knob.locked) << "locking does not apply to it";
-    EXPECT_TRUE (knob.randomLocked);
+    EXPECT_TRUE (knob.isLocked()) << "locking does not apply to it";
     knob.setVisible (false);
     knob.setVisible (true);
     EXPECT_FALSE (knob.getLockIcon().isVisible());

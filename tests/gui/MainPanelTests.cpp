@@ -632,14 +632,13 @@ TEST_F (MainPanel, StoredLocksAreAppliedASecondAfterTheBuild)
     processor->setStateInformation (state.getData(), (int) state.getSize());
 
     auto& w = open();
-    EXPECT_FALSE (w.intensityKnob.locked) << "not before the pass";
+    EXPECT_FALSE (w.intensityKnob.isLocked()) << "not before the pass";
     ASSERT_TRUE (w.isTimerRunning (Tarsel2PluginWindow::lockPassTimer));
     EXPECT_EQ (w.getTimerInterval (Tarsel2PluginWindow::lockPassTimer), 1000);
 
     w.timerCallback (Tarsel2PluginWindow::lockPassTimer);
     EXPECT_FALSE (w.isTimerRunning (Tarsel2PluginWindow::lockPassTimer)) << "once";
-    EXPECT_TRUE (w.intensityKnob.locked);
-    EXPECT_TRUE (w.intensityKnob.randomLocked);
+    EXPECT_TRUE (w.intensityKnob.isLocked());
     EXPECT_TRUE (w.intensityKnob.getLockIcon().isVisible());
 
     // Bypass is not lockable: locked as it always is, and no padlock.
@@ -648,7 +647,7 @@ TEST_F (MainPanel, StoredLocksAreAppliedASecondAfterTheBuild)
 
     for (auto* k : w.knobs)
         if (k != &w.intensityKnob)
-            EXPECT_FALSE (k->locked) << k->getTitle();
+            EXPECT_FALSE (k->isLocked()) << k->getTitle();
 
     for (auto* b : w.buttons)
         if (b != &w.bypassButton)
@@ -668,15 +667,15 @@ TEST_F (MainPanel, StoredLocksAreAppliedASecondAfterTheBuild)
     // which follows the list, does. Case counts: "intensity" is no name.
     processor->setLockedParametersText ("Intensity");
     w.timerCallback (Tarsel2PluginWindow::lockPassTimer);
-    EXPECT_TRUE (w.modeKnob.locked);
+    EXPECT_TRUE (w.modeKnob.isLocked());
     w.timerCallback (Tarsel2PluginWindow::refreshTimer);
-    EXPECT_FALSE (w.modeKnob.locked);
+    EXPECT_FALSE (w.modeKnob.isLocked());
     EXPECT_FALSE (w.oversamplingBox.isLocked());
     EXPECT_FALSE (w.oversamplingBox.getLockIcon().isVisible());
-    EXPECT_TRUE (w.intensityKnob.locked);
+    EXPECT_TRUE (w.intensityKnob.isLocked());
     processor->setLockedParametersText ("intensity");
     w.timerCallback (Tarsel2PluginWindow::refreshTimer);
-    EXPECT_FALSE (w.intensityKnob.locked);
+    EXPECT_FALSE (w.intensityKnob.isLocked());
     EXPECT_TRUE (w.bypassButton.isLocked()) << "never lockable, always locked";
 }
 

@@ -348,7 +348,6 @@ TEST_F (BoxTest, LockMenuLocksTheBoxAndTellsThePanel)
 
         EXPECT_EQ (messages.received.joinIntoString (" "), choice.message);
         EXPECT_EQ (box.isLocked(), choice.lockedAfter);
-        EXPECT_EQ (box.isRandomLocked(), choice.lockedAfter);
         EXPECT_EQ (box.getLockIcon().isVisible(), choice.lockedAfter);
     }
 

@@ -431,28 +431,6 @@ TEST_F (ButtonTest, NotLockableCountsAsLockedAndIgnoresTheLockPress)
     EXPECT_TRUE (hq.getLockIcon().isVisible());
 }
 
-TEST (WendleButton, LeftHandedSwapExchangesTheMouseButtonsOnly)
-{
-    using MK = juce::ModifierKeys;
-    struct Case
-    {
-        int given, expected;
-    };
-
-    const Case cases[] = {
-        { MK::leftButtonModifier, MK::rightButtonModifier },
-        { MK::rightButtonModifier, MK::leftButtonModifier },
-        { 0, 0 },
-        { MK::leftButtonModifier | MK::ctrlModifier, MK::rightButtonModifier | MK::ctrlModifier },
-        { MK::rightButtonModifier | MK::shiftModifier, MK::leftButtonModifier | MK::shiftModifier },
-        { MK::leftButtonModifier | MK::rightButtonModifier, MK::leftButtonModifier },
-        { MK::middleButtonModifier, MK::middleButtonModifier },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (WendleButton::swapMouseButtons (MK (c.given)).getRawFlags(), c.expected) << c.given;
-}
-
 // For a reviewer: each of the panel's four switch pairs, off and on, as the
 // panel shows them (image scale 2), at half, normal and double size.
 TEST_F (ButtonTest, SwitchPairsOffAndOnAtImageScaleTwo)
