@@ -84,7 +84,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     for (auto* meter : { &peakMeter, &peakLed })
         meter->setPopupStyle (wendle::WendleKnob::noDisplay, nullptr);
 
-    knob (peakMeter, nullptr, running ? im.meterImage : im.meterBypassedImage, 50, 105, 123);
+    knob (peakMeter, nullptr, running ? im.meterImage : im.meterBypassedImage, meterFrames, meterX, meterY);
     runningLook = running;
     knob (peakLed, nullptr, im.ledImage, 30, 50, 123);
 
@@ -195,7 +195,8 @@ void Tarsel2PluginWindow::buildMainPanel()
     lever (monoSumButton, params.MonoSum, eqToReverbButton.getX() + 120, softClipButton.getY());
     lever (stereoButton, params.Stereo, monoSumButton.getX() + 90, softClipButton.getY());
     knob (stereoDelayKnob, params.StereoDelay, smallDark, knobFrames, stereoButton.getX() + 90, stereoButton.getY());
-    // Dimmed while Stereo is off; the refresh tick keeps it so.
+    // Dimmed while Stereo is off: a little less until the first refresh tick,
+    // which sets it to 0.666 (and to 1 while Stereo is on).
     stereoDelayKnob.setAlpha (stereoOn ? 1.0f : 0.766f);
     separator (separators[6], stereoDelayKnob.getX() + 80, stereoButton.getY() - 19, 3, 71);
 
@@ -283,8 +284,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     for (auto* b : buttons)
         b->setLeftHandedMouse (leftHanded);
 
-    // The stored locks, once the host has had time to hand its state over.
-    startTimer (lockPassTimer, 1000);
+    startTimer (lockPassTimer, lockPassDelayMs);
 
     // The arrows of the signal-flow drawing sit on two section labels.
     for (auto& arrow : arrows)

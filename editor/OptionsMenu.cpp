@@ -109,10 +109,19 @@ juce::PopupMenu buildAudioOptions (Tarsel2& processor, const Actions& act)
     // Any other stored number ticks none: the processor then oversamples neither path.
     const int destination = processor.oversampleDestination.load();
 
+    const std::pair<const char*, Tarsel2::OversampleDestination> destinations[] {
+        { oversampleEcho, Tarsel2::oversampleEcho },
+        { oversamplePreAmp, Tarsel2::oversamplePreAmp },
+        { oversampleBoth, Tarsel2::oversampleBoth },
+    };
+
     juce::PopupMenu oversampling;
-    oversampling.addItem (oversampleEcho, true, destination == 0, act ([] (auto& h) { setDestination (h, 0); }));
-    oversampling.addItem (oversamplePreAmp, true, destination == 1, act ([] (auto& h) { setDestination (h, 1); }));
-    oversampling.addItem (oversampleBoth, true, destination == 2, act ([] (auto& h) { setDestination (h, 2); }));
+
+    for (const auto& [text, value] : destinations)
+    {
+        const auto chosen = value;
+        oversampling.addItem (text, true, destination == chosen, act ([chosen] (auto& h) { setDestination (h, chosen); }));
+    }
 
     juce::PopupMenu audio;
     audio.addSubMenu (clearBuffer, clearing);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "framework/PluginNotifications.h"
+#include "framework/SettingsKeys.h"
+#include "framework/WendleProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -86,8 +88,8 @@ inline constexpr const char* about = "About";
 
 // The maker-wide switches, under the keys the processor and the news read.
 inline constexpr const char* notificationsKey = wendle::PluginNotifications::switchKey;
-inline constexpr const char* leftHandedMouseKey = "MV-LHMouse";
-inline constexpr const char* acceleratedDrawingKey = "MV-AccelerateGUI";
+inline constexpr const char* leftHandedMouseKey = wendle::settingskeys::leftHandedMouse;
+inline constexpr const char* acceleratedDrawingKey = wendle::settingskeys::acceleratedDrawing;
 
 /** One step of brightness or contrast: a tick needs the stored value to be
     exactly this float. */
@@ -114,9 +116,9 @@ struct WindowSize
 };
 
 inline constexpr std::array<WindowSize, 3> windowSizes { {
-    { size75, 0.75, 0.5, 0.99, true, false },
+    { size75, 0.75, WendleProcessor::minimumGuiScale, 0.99, true, false },
     { size100, 1.0, 0.99, 1.01, true, true },
-    { size125, 1.25, 1.01, 2.0, false, true },
+    { size125, 1.25, 1.01, WendleProcessor::maximumGuiScale, false, true },
 } };
 
 bool isWindowSizeTicked (const WindowSize& size, double scale) noexcept;

@@ -6,6 +6,12 @@
 
 #include <cmath>
 
+namespace
+{
+constexpr double minimumScale = Tarsel2::minimumGuiScale;
+constexpr double maximumScale = Tarsel2::maximumGuiScale;
+} // namespace
+
 juce::Rectangle<int> Tarsel2Editor::sizeForScale (double scale) noexcept
 {
     return { static_cast<int> (scale * Tarsel2PluginWindow::width), static_cast<int> (scale * Tarsel2PluginWindow::height) };

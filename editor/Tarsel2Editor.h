@@ -28,11 +28,8 @@ public:
 
     /** The size the editor takes for a scale: (trunc (scale x 1000), trunc (scale x 630)). */
     static juce::Rectangle<int> sizeForScale (double scale) noexcept;
-    /** The scale a width gives, clamped to 0.5 ... 2. */
+    /** The scale a width gives, clamped to the processor's scale limits. */
     static double scaleForWidth (int width) noexcept;
-
-    static constexpr double minimumScale = 0.5;
-    static constexpr double maximumScale = 2.0;
     // The save follows the first resize of a burst after this long; a reset to
     // 100 % is applied once more and saved after the short delay.
     static constexpr int saveDelayMs = 1500;

@@ -13,7 +13,6 @@ namespace
 constexpr juce::uint32 reverbActive = 0xFFF09B1A, reverbInactive = 0xFFACB4B8;
 constexpr juce::uint32 switchActive = 0xFF784400, switchInactive = 0xFF030303;
 constexpr int overlayDotsIntervalMs = 350;
-constexpr int lockPassDelayMs = 1000;
 } // namespace
 
 const std::array<Tarsel2PluginWindow::StateLabelGroup, 13> Tarsel2PluginWindow::stateLabelGroups { {
@@ -150,7 +149,7 @@ void Tarsel2PluginWindow::refresh()
         {
             runningLook = running;
             const auto images = processor.getSharedData().getImages();
-            peakMeter.setup (nullptr, running ? images->meterImage : images->meterBypassedImage, 50, 105, 123);
+            peakMeter.setup (nullptr, running ? images->meterImage : images->meterBypassedImage, meterFrames, meterX, meterY);
             peakMeter.repaint();
         }
     }
@@ -190,7 +189,7 @@ void Tarsel2PluginWindow::setRepeatRateSteps (bool syncOn)
     syncState = syncOn ? 1 : 0;
 
     if (auto* rate = processor.getParams().RepeatRateGlobal)
-        repeatRateKnob.setKnobRange (0.0, 1.0, syncOn ? 1.0 / 19.0 : 1.0 / juce::jmax (1, rate->getNumSteps()));
+        repeatRateKnob.setKnobRange (0.0, 1.0, syncOn ? divisionStep : 1.0 / juce::jmax (1, rate->getNumSteps()));
 }
 
 void Tarsel2PluginWindow::updateHeads (bool force)

@@ -61,6 +61,13 @@ public:
         lockPassTimer = 1
     };
 
+    /** The stored locks are shown this long after each build, once the host
+        has had time to hand its state over. */
+    static constexpr int lockPassDelayMs = 1000;
+
+    /** The level meter's filmstrip frames and its place in the panel. */
+    static constexpr int meterFrames = 50, meterX = 105, meterY = 123;
+
     //==============================================================================
     // Building (Tarsel2PluginWindow.cpp, TopBar.cpp, MainPanelLayout.cpp)
     void loadButtonImages();

@@ -163,8 +163,16 @@ public:
     std::atomic<int> tolexSampleIndex { 0 };
     std::atomic<double> tolexPosition { 0.0 };
     std::atomic<double> tolexVariation { 0.0 };
+    /** Where the oversampling applies. The stored number is kept as it came:
+        one that names none of these leaves both paths plain. */
+    enum OversampleDestination
+    {
+        oversampleEcho = 0,
+        oversamplePreAmp = 1,
+        oversampleBoth = 2
+    };
     // Destination first, then the change request.
-    std::atomic<int> oversampleDestination { 2 };
+    std::atomic<int> oversampleDestination { oversampleBoth };
     std::atomic<bool> oversamplingChanged { false };
     std::atomic<bool> clearStart { true };
     std::atomic<bool> clearReset { false };

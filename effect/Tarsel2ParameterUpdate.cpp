@@ -38,8 +38,8 @@ void Tarsel2::updateOversampling (int choiceIndex, bool force)
         {
             const auto k = (size_t) (oversamplingIndex - 1);
             oversamplingFactor = 1 << oversamplingIndex;
-            preAmpOversampled = destination == 1 || destination == 2;
-            echoOversampled = destination == 0 || destination == 2;
+            preAmpOversampled = destination == oversamplePreAmp || destination == oversampleBoth;
+            echoOversampled = destination == oversampleEcho || destination == oversampleBoth;
 
             // A stage taken up again must not replay what it held when it was
             // left; resetting only clears, it does not allocate.

@@ -180,8 +180,11 @@ inline constexpr std::array<TempoDivision, 20> tempoDivisions {{
     { "1/32", 0.03125 },    { "1/64D", 0.0234375 },   { "1/32T", 1.0 / 48.0 }, { "1/64", 0.015625 },
 }};
 
+/** The normalised distance of two neighbouring divisions: the rate's step while Sync is on. */
+inline constexpr double divisionStep = 1.0 / static_cast<double> (tempoDivisions.size() - 1);
+
 /** The normalised repeat rate of division i, as the sync menu sets it. */
-inline float divisionValue (int i) noexcept { return static_cast<float> (i) * (1.0f / 19.0f); }
+inline float divisionValue (int i) noexcept { return static_cast<float> (i) * static_cast<float> (divisionStep); }
 
 /** The division a rate plays: the one at or below it, where a rate within a
     ten-thousandth of a step below a division counts as that division (sums of

@@ -1,6 +1,7 @@
 // The user options that live outside the parameters and the host's project.
 
 #include "effect/Tarsel2.h"
+#include "framework/SettingsKeys.h"
 #include "ui/SharedData.h"
 
 #include <cmath>
@@ -12,24 +13,40 @@ double finiteClamped (double value, double lowest, double highest, double fallba
 {
     return std::isfinite (value) ? juce::jlimit (lowest, highest, value) : fallback;
 }
+
+double storedGuiScale (double scale) noexcept
+{
+    return finiteClamped (scale, Tarsel2::minimumGuiScale, Tarsel2::maximumGuiScale, 1.0);
+}
+
+// This plug-in's own settings, each read on load and written on save.
+constexpr const char* windowSizeKey = "WindowSize";
+constexpr const char* clearStartKey = "ClearStart";
+constexpr const char* clearResetKey = "ClearReset";
+constexpr const char* tolexSoundKey = "TolexSound";
+constexpr const char* volumeLinearKey = "VolumeLinear";
+constexpr const char* meterKey = "Meter";
+constexpr const char* oversampleDestinationKey = "OversampleDestination";
+constexpr const char* brightnessKey = "Brightness";
+constexpr const char* contrastKey = "Contrast";
 } // namespace
 
 void Tarsel2::loadPluginSettings()
 {
     settings.loadGlobal();
-    leftHandedMouse = settings.getGlobalBool ("MV-LHMouse", false);
+    leftHandedMouse = settings.getGlobalBool (wendle::settingskeys::leftHandedMouse, false);
 
     settings.loadPlugin();
-    guiScale = finiteClamped (settings.getPluginDouble ("WindowSize", 1.0), 0.5, 2.0, 1.0);
-    clearStart = settings.getPluginBool ("ClearStart", true);
-    clearReset = settings.getPluginBool ("ClearReset", false);
-    tolexSound = settings.getPluginBool ("TolexSound", true);
-    volumeLinear = settings.getPluginBool ("VolumeLinear", true);
-    meterMode = settings.getPluginBool ("Meter", false) ? 1 : 0;
-    // Any integer is kept: values other than 0, 1 and 2 leave both paths plain.
-    oversampleDestination = settings.getPluginInt ("OversampleDestination");
-    brightness = static_cast<float> (finiteClamped (settings.getPluginDouble ("Brightness", 0.0), -0.5, 0.5, 0.0));
-    contrast = static_cast<float> (finiteClamped (settings.getPluginDouble ("Contrast", 0.0), -0.5, 0.5, 0.0));
+    guiScale = storedGuiScale (settings.getPluginDouble (windowSizeKey, 1.0));
+    clearStart = settings.getPluginBool (clearStartKey, true);
+    clearReset = settings.getPluginBool (clearResetKey, false);
+    tolexSound = settings.getPluginBool (tolexSoundKey, true);
+    volumeLinear = settings.getPluginBool (volumeLinearKey, true);
+    meterMode = settings.getPluginBool (meterKey, false) ? 1 : 0;
+    // Any integer is kept: one that names no destination leaves both paths plain.
+    oversampleDestination = settings.getPluginInt (oversampleDestinationKey);
+    brightness = static_cast<float> (finiteClamped (settings.getPluginDouble (brightnessKey, 0.0), -0.5, 0.5, 0.0));
+    contrast = static_cast<float> (finiteClamped (settings.getPluginDouble (contrastKey, 0.0), -0.5, 0.5, 0.0));
 
     // The editor's bitmaps are to carry a stored brightness or contrast. The
     // cache applies it when the first editor decodes them (or, when they are
@@ -43,15 +60,15 @@ bool Tarsel2::savePluginSettings()
 {
     // The setters load the element when it is not loaded yet; a loaded one is
     // never read again, so this instance's values win over another's.
-    settings.setPluginDouble ("WindowSize", finiteClamped (guiScale.load(), 0.5, 2.0, 1.0));
-    settings.setPluginInt ("ClearStart", clearStart ? 1 : 0);
-    settings.setPluginInt ("ClearReset", clearReset ? 1 : 0);
-    settings.setPluginInt ("TolexSound", tolexSound ? 1 : 0);
-    settings.setPluginInt ("VolumeLinear", volumeLinear ? 1 : 0);
-    settings.setPluginInt ("Meter", meterMode);
-    settings.setPluginInt ("OversampleDestination", oversampleDestination);
-    settings.setPluginDouble ("Brightness", static_cast<double> (brightness.load()));
-    settings.setPluginDouble ("Contrast", static_cast<double> (contrast.load()));
+    settings.setPluginDouble (windowSizeKey, storedGuiScale (guiScale.load()));
+    settings.setPluginInt (clearStartKey, clearStart ? 1 : 0);
+    settings.setPluginInt (clearResetKey, clearReset ? 1 : 0);
+    settings.setPluginInt (tolexSoundKey, tolexSound ? 1 : 0);
+    settings.setPluginInt (volumeLinearKey, volumeLinear ? 1 : 0);
+    settings.setPluginInt (meterKey, meterMode);
+    settings.setPluginInt (oversampleDestinationKey, oversampleDestination);
+    settings.setPluginDouble (brightnessKey, static_cast<double> (brightness.load()));
+    settings.setPluginDouble (contrastKey, static_cast<double> (contrast.load()));
 
     return settings.savePlugin();
 }

@@ -81,6 +81,10 @@ public:
         takes it out, leaving the other names as they are. */
     void setParameterLocked (const juce::String& name, bool locked);
 
+    /** The editor's scale stays within these, as shown and as stored. */
+    static constexpr double minimumGuiScale = 0.5;
+    static constexpr double maximumGuiScale = 2.0;
+
     /** The editor's options, kept here so that every editor of the processor
         and the settings files share them. Message thread (atomics, since a host
         may save state on another). */
