@@ -26,6 +26,112 @@ constexpr std::array<ClickTarget, 12> modeClickTargets { {
 constexpr juce::uint32 controlLabelColour = 0xFFACB4B8;
 constexpr juce::uint32 sectionLabelColour = 0xFF030303;
 
+/** How a control is drawn: the filmstrip of a knob, the image pair of a switch. */
+enum class Look
+{
+    mainKnob,
+    smallDarkKnob,   // in the light band
+    smallLightKnob,  // in the dark bottom row
+    tapeSwitch,
+    slideSwitch,
+    leverSwitch,
+    pushButton,
+    separator
+};
+
+/** One control of the panel at its top-left corner, or one separator with its
+    size. The rows are placed in their order, which is also the order in which
+    the knobs and the switches are listed and drawn. */
+struct ControlRow
+{
+    wendle::WendleKnob Tarsel2PluginWindow::* knob;
+    wendle::WendleButton Tarsel2PluginWindow::* button;
+    int separator; // index in separators, or -1
+    tarsel2params::Index parameter;
+    Look look;
+    int x, y, w, h;
+};
+
+using W = Tarsel2PluginWindow;
+using namespace tarsel2params;
+
+constexpr ControlRow knobAt (wendle::WendleKnob W::* k, Index p, Look look, int x, int y)
+{
+    return { k, nullptr, -1, p, look, x, y, 0, 0 };
+}
+
+constexpr ControlRow switchAt (wendle::WendleButton W::* b, Index p, Look look, int x, int y)
+{
+    return { nullptr, b, -1, p, look, x, y, 0, 0 };
+}
+
+constexpr ControlRow separatorAt (int index, int x, int y, int w, int h)
+{
+    return { nullptr, nullptr, index, Index {}, Look::separator, x, y, w, h };
+}
+
+// The upper controls and the middle row up to the heads' readout.
+constexpr ControlRow upperControls[] {
+    knobAt (&W::inputKnob, InputVolume, Look::mainKnob, 52, 264),
+    knobAt (&W::outputKnob, OutputVolume, Look::mainKnob, 167, 264),
+    knobAt (&W::repeatRateKnob, RepeatRateGlobal, Look::mainKnob, 506, 264),
+    knobAt (&W::intensityKnob, Intensity, Look::mainKnob, 621, 264),
+    knobAt (&W::wowFlutterKnob, WowFlutter, Look::mainKnob, 736, 264),
+    knobAt (&W::echoVolumeKnob, EchoVolume, Look::mainKnob, 851, 264),
+    knobAt (&W::bassKnob, Bass, Look::mainKnob, 506, 145),
+    knobAt (&W::trebleKnob, Treble, Look::mainKnob, 621, 145),
+    switchAt (&W::reverbDecayButton, ReverbDecay, Look::slideSwitch, 753, 148),
+    switchAt (&W::reverbTypeButton, ReverbType, Look::slideSwitch, 753, 210),
+    knobAt (&W::reverbVolumeKnob, ReverbVolume, Look::mainKnob, 851, 145),
+    switchAt (&W::sendButton, Send, Look::leverSwitch, 47, 380),
+    switchAt (&W::wetOnlyButton, WetOnly, Look::leverSwitch, 130, 380),
+    separatorAt (0, 210, 361, 3, 71),
+    knobAt (&W::noiseKnob, Noise, Look::smallDarkKnob, 228, 380),
+    knobAt (&W::noiseToneKnob, NoiseTone, Look::smallDarkKnob, 308, 380),
+    switchAt (&W::noiseEnvelopeButton, NoiseEnvelope, Look::leverSwitch, 386, 380),
+    separatorAt (1, 458, 361, 3, 71),
+};
+
+// The middle row from the heads' readout to the oversampling box.
+constexpr ControlRow middleControls[] {
+    switchAt (&W::syncButton, Sync, Look::leverSwitch, 701, 380),
+    separatorAt (2, 773, 361, 3, 71),
+    switchAt (&W::preAmpButton, PreAmp, Look::leverSwitch, 795, 380),
+    separatorAt (3, 869, 361, 3, 71),
+    knobAt (&W::mixKnob, Mix, Look::smallDarkKnob, 894, 380),
+};
+
+// The row of the oversampling box, then the bottom row.
+constexpr ControlRow lowerControls[] {
+    separatorAt (4, 144, 433, 3, 71),
+    switchAt (&W::softClipButton, SoftClip, Look::leverSwitch, 172, 452),
+    switchAt (&W::hqButton, HQ, Look::leverSwitch, 262, 452),
+    switchAt (&W::eqToReverbButton, EQtoReverb, Look::leverSwitch, 352, 452),
+    separatorAt (5, 432, 433, 3, 71),
+    switchAt (&W::monoSumButton, MonoSum, Look::leverSwitch, 472, 452),
+    switchAt (&W::stereoButton, Stereo, Look::leverSwitch, 562, 452),
+    knobAt (&W::stereoDelayKnob, tarsel2params::StereoDelay, Look::smallDarkKnob, 652, 452),
+    separatorAt (6, 732, 433, 3, 71),
+    knobAt (&W::tapeTypeKnob, TapeType, Look::tapeSwitch, 881, 456),
+    switchAt (&W::tapeTouchButton, TapeTouch, Look::pushButton, 763, 457),
+    switchAt (&W::dropOutButton, DropOut, Look::pushButton, 822, 457),
+
+    knobAt (&W::volumeHead1Knob, VolumeHead1, Look::smallLightKnob, 50, 540),
+    knobAt (&W::panHead1Knob, PanHead1, Look::smallLightKnob, 120, 540),
+    knobAt (&W::volumeHead2Knob, VolumeHead2, Look::smallLightKnob, 200, 540),
+    knobAt (&W::panHead2Knob, PanHead2, Look::smallLightKnob, 270, 540),
+    knobAt (&W::volumeHead3Knob, VolumeHead3, Look::smallLightKnob, 350, 540),
+    knobAt (&W::panHead3Knob, PanHead3, Look::smallLightKnob, 420, 540),
+    separatorAt (7, 490, 506, 2, 84),
+    knobAt (&W::lowCutKnob, LowCut, Look::smallLightKnob, 511, 540),
+    knobAt (&W::hiCutKnob, HiCut, Look::smallLightKnob, 581, 540),
+    knobAt (&W::dropsKnob, Drops, Look::smallLightKnob, 651, 540),
+    knobAt (&W::preEmphasisKnob, PreEmphasis, Look::smallLightKnob, 721, 540),
+    separatorAt (8, 790, 506, 2, 84),
+    knobAt (&W::rateBallisticKnob, RateBallistic, Look::smallLightKnob, 814, 540),
+    knobAt (&W::variableSpeedKnob, VariableSpeed, Look::smallLightKnob, 884, 540),
+};
+
 /** A rectangle relative to a control's bounds: (x + dx, y + dy, w + dw, h). */
 Bounds around (Bounds c, int dx, int dy, int dw, int h)
 {
@@ -64,21 +170,39 @@ void Tarsel2PluginWindow::buildMainPanel()
         b.setImageScale (imageScale);
     };
 
-    const auto lever = [&] (wendle::WendleButton& b, juce::AudioProcessorParameter* p, int x, int y)
-    {
-        button (b, p, im.leverSwitchOffImage, im.leverSwitchOnImage, x, y);
-    };
-
     const auto separator = [this] (Separator& s, int x, int y, int w, int h)
     {
         addAndMakeVisible (s);
         s.setBounds (x, y, w, h);
     };
 
-    const auto main = im.mainKnobImage;
-    const auto smallDark = im.smallKnobDarkImage;
-    const auto smallLight = im.smallKnobLightImage;
     constexpr int knobFrames = 129;
+
+    // The knobs of the main filmstrip carry the large shadow.
+    juce::Array<const wendle::WendleKnob*> mainKnobs;
+
+    const auto place = [&] (const auto& rows)
+    {
+        for (const auto& row : rows)
+        {
+            auto* parameter = params.byIndex[(size_t) row.parameter];
+
+            switch (row.look)
+            {
+                case Look::mainKnob:
+                    knob (this->*row.knob, parameter, im.mainKnobImage, knobFrames, row.x, row.y);
+                    mainKnobs.add (&(this->*row.knob));
+                    break;
+                case Look::smallDarkKnob:  knob (this->*row.knob, parameter, im.smallKnobDarkImage, knobFrames, row.x, row.y); break;
+                case Look::smallLightKnob: knob (this->*row.knob, parameter, im.smallKnobLightImage, knobFrames, row.x, row.y); break;
+                case Look::tapeSwitch:     knob (this->*row.knob, parameter, im.tapeSwitchImage, 3, row.x, row.y); break;
+                case Look::slideSwitch:    button (this->*row.button, parameter, im.slideSwitchOffImage, im.slideSwitchOnImage, row.x, row.y); break;
+                case Look::leverSwitch:    button (this->*row.button, parameter, im.leverSwitchOffImage, im.leverSwitchOnImage, row.x, row.y); break;
+                case Look::pushButton:     button (this->*row.button, parameter, im.buttonOffImage, im.buttonOnImage, row.x, row.y); break;
+                case Look::separator:      separator (separators[(size_t) row.separator], row.x, row.y, row.w, row.h); break;
+            }
+        }
+    };
 
     // The meters: no parameter, no display, no reaction to the mouse.
     for (auto* meter : { &peakMeter, &peakLed })
@@ -108,30 +232,10 @@ void Tarsel2PluginWindow::buildMainPanel()
         area.onClick = [this, i] { selectModeChoice ((int) i); };
     }
 
-    // The controls, in the order they are listed and drawn.
-    knob (inputKnob, params.InputVolume, main, knobFrames, 52, 264);
-    knob (outputKnob, params.OutputVolume, main, knobFrames, inputKnob.getX() + 115, inputKnob.getY());
-    knob (repeatRateKnob, params.RepeatRateGlobal, main, knobFrames, 506, inputKnob.getY());
+    place (upperControls);
 
     // With Sync on the rate steps through the twenty tempo divisions.
     setRepeatRateSteps (syncOn);
-
-    knob (intensityKnob, params.Intensity, main, knobFrames, repeatRateKnob.getX() + 115, repeatRateKnob.getY());
-    knob (wowFlutterKnob, params.WowFlutter, main, knobFrames, intensityKnob.getX() + 115, intensityKnob.getY());
-    knob (echoVolumeKnob, params.EchoVolume, main, knobFrames, wowFlutterKnob.getX() + 115, wowFlutterKnob.getY());
-    knob (bassKnob, params.Bass, main, knobFrames, repeatRateKnob.getX(), 145);
-    knob (trebleKnob, params.Treble, main, knobFrames, bassKnob.getX() + 115, bassKnob.getY());
-    button (reverbDecayButton, params.ReverbDecay, im.slideSwitchOffImage, im.slideSwitchOnImage, 753, 148);
-    button (reverbTypeButton, params.ReverbType, im.slideSwitchOffImage, im.slideSwitchOnImage, reverbDecayButton.getX(), 210);
-    knob (reverbVolumeKnob, params.ReverbVolume, main, knobFrames, echoVolumeKnob.getX(), bassKnob.getY());
-
-    lever (sendButton, params.Send, 47, 380);
-    lever (wetOnlyButton, params.WetOnly, sendButton.getX() + 83, sendButton.getY());
-    separator (separators[0], wetOnlyButton.getX() + 80, 361, 3, 71);
-    knob (noiseKnob, params.Noise, smallDark, knobFrames, wetOnlyButton.getX() + 98, 380);
-    knob (noiseToneKnob, params.NoiseTone, smallDark, knobFrames, noiseKnob.getX() + 80, noiseKnob.getY());
-    lever (noiseEnvelopeButton, params.NoiseEnvelope, noiseToneKnob.getX() + 78, sendButton.getY());
-    separator (separators[1], noiseEnvelopeButton.getX() + 72, 361, 3, separators[0].getHeight());
 
     addAndMakeVisible (headsPanel);
     headsPanel.setImage (im.readoutImage, juce::RectanglePlacement::stretchToFit);
@@ -158,11 +262,7 @@ void Tarsel2PluginWindow::buildMainPanel()
 
     updateHeads (true);
 
-    lever (syncButton, params.Sync, headsPanel.getRight() + 17, sendButton.getY());
-    separator (separators[2], syncButton.getX() + 72, 361, 3, 71);
-    lever (preAmpButton, params.PreAmp, syncButton.getX() + 94, sendButton.getY());
-    separator (separators[3], preAmpButton.getX() + 74, 361, 3, 71);
-    knob (mixKnob, params.Mix, smallDark, knobFrames, preAmpButton.getX() + 99, 380);
+    place (middleControls);
 
     boxes.add (&oversamplingBox);
     addAndMakeVisible (oversamplingBox);
@@ -187,42 +287,17 @@ void Tarsel2PluginWindow::buildMainPanel()
     squareButton.setLockable (false);
     squareButton.onClick = [this] { toggleOversampling(); };
 
-    separator (separators[4], oversamplingBox.getX() + 94, 433, 3, 71);
-    lever (softClipButton, params.SoftClip, oversamplingBox.getX() + 122, 452);
-    lever (hqButton, params.HQ, softClipButton.getX() + 90, softClipButton.getY());
-    lever (eqToReverbButton, params.EQtoReverb, hqButton.getX() + 90, softClipButton.getY());
-    separator (separators[5], eqToReverbButton.getX() + 80, separators[4].getY(), 3, 71);
-    lever (monoSumButton, params.MonoSum, eqToReverbButton.getX() + 120, softClipButton.getY());
-    lever (stereoButton, params.Stereo, monoSumButton.getX() + 90, softClipButton.getY());
-    knob (stereoDelayKnob, params.StereoDelay, smallDark, knobFrames, stereoButton.getX() + 90, stereoButton.getY());
+    place (lowerControls);
+
     // Dimmed while Stereo is off: a little less until the first refresh tick,
     // which sets it to 0.666 (and to 1 while Stereo is on).
     stereoDelayKnob.setAlpha (stereoOn ? 1.0f : 0.766f);
-    separator (separators[6], stereoDelayKnob.getX() + 80, stereoButton.getY() - 19, 3, 71);
+    separators[7].setEngraved();
+    separators[8].setEngraved();
 
-    knob (tapeTypeKnob, params.TapeType, im.tapeSwitchImage, 3, 881, softClipButton.getY() + 4);
     // Three positions: 0, 0.501 and 1 (the TapeType choices RT, NEW, OLD).
     tapeTypeKnob.setKnobRange (0.0, 1.0, 0.501);
     tapeTypeKnob.setEditValueEnabled (false);
-    button (tapeTouchButton, params.TapeTouch, im.buttonOffImage, im.buttonOnImage, tapeTypeKnob.getX() - 118, tapeTypeKnob.getY() + 1);
-    button (dropOutButton, params.DropOut, im.buttonOffImage, im.buttonOnImage, tapeTypeKnob.getX() - 59, tapeTouchButton.getY());
-
-    knob (volumeHead1Knob, params.VolumeHead1, smallLight, knobFrames, 50, 540);
-    knob (panHead1Knob, params.PanHead1, smallLight, knobFrames, volumeHead1Knob.getX() + 70, 540);
-    knob (volumeHead2Knob, params.VolumeHead2, smallLight, knobFrames, panHead1Knob.getX() + 80, 540);
-    knob (panHead2Knob, params.PanHead2, smallLight, knobFrames, volumeHead2Knob.getX() + 70, 540);
-    knob (volumeHead3Knob, params.VolumeHead3, smallLight, knobFrames, panHead2Knob.getX() + 80, 540);
-    knob (panHead3Knob, params.PanHead3, smallLight, knobFrames, volumeHead3Knob.getX() + 70, 540);
-    separator (separators[7], panHead3Knob.getX() + 70, 506, 2, 84);
-    separators[7].setEngraved();
-    knob (lowCutKnob, params.LowCut, smallLight, knobFrames, panHead3Knob.getX() + 91, 540);
-    knob (hiCutKnob, params.HiCut, smallLight, knobFrames, lowCutKnob.getX() + 70, 540);
-    knob (dropsKnob, params.Drops, smallLight, knobFrames, hiCutKnob.getX() + 70, 540);
-    knob (preEmphasisKnob, params.PreEmphasis, smallLight, knobFrames, dropsKnob.getX() + 70, 540);
-    separator (separators[8], panHead3Knob.getX() + 370, 506, 2, 84);
-    separators[8].setEngraved();
-    knob (rateBallisticKnob, params.RateBallistic, smallLight, knobFrames, preEmphasisKnob.getX() + 93, 540);
-    knob (variableSpeedKnob, params.VariableSpeed, smallLight, knobFrames, rateBallisticKnob.getX() + 70, 540);
 
     // Value bubbles in the panel, and a shadow behind every knob.
     knobShadows.clear();
@@ -241,16 +316,12 @@ void Tarsel2PluginWindow::buildMainPanel()
         shadow->setInterceptsMouseClicks (false, false);
         shadow->toBehind (k);
 
-        const bool large = k == &inputKnob || k == &outputKnob || k == &repeatRateKnob || k == &intensityKnob
-                           || k == &wowFlutterKnob || k == &echoVolumeKnob || k == &bassKnob || k == &trebleKnob
-                           || k == &reverbVolumeKnob;
-
         if (k == &modeKnob)
         {
             shadow->setImage (im.selectorShadowImage, juce::RectanglePlacement::stretchToFit);
             shadow->setBounds (k->getX(), k->getY(), 118, 118);
         }
-        else if (large)
+        else if (mainKnobs.contains (k))
         {
             shadow->setImage (im.mainKnobShadowImage, juce::RectanglePlacement::stretchToFit);
             shadow->setBounds (k->getX(), k->getY(), 85, 85);
