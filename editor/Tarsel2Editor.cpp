@@ -40,15 +40,12 @@ Tarsel2Editor::Tarsel2Editor (Tarsel2& p)
     addAndMakeVisible (*window);
     applyScale();
 
-    // The corner's double-click reaches mouseDown; clicks on the panel are
-    // heard too but change nothing here.
+    // The corner's double-click reaches mouseDown.
     if (resizableCorner != nullptr)
     {
         resizableCorner->addMouseListener (this, true);
         resizableCorner->toFront (false);
     }
-
-    window->addMouseListener (this, true);
 
     // The news are asked for when an editor first opens, if the instance
     // has not asked yet.
@@ -67,7 +64,6 @@ Tarsel2Editor::~Tarsel2Editor()
     if (resizableCorner != nullptr)
         resizableCorner->removeMouseListener (this);
 
-    window->removeMouseListener (this);
     window = nullptr;
     setLookAndFeel (nullptr);
 }
