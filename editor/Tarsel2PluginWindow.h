@@ -27,8 +27,8 @@ class Tarsel2Editor;
     bar and the control area, follows the processor on a timer, applies the
     stored locks and rebuilds itself after the bitmaps were re-rendered.
 
-    Its building lives in Tarsel2PluginWindow.cpp, MainPanelLayout.cpp and
-    TopBar.cpp; what its widgets do when they are used lives in
+    Its building lives in Tarsel2PluginWindow.cpp, MainPanelLayout.cpp,
+    PanelLabels.cpp and TopBar.cpp; what its widgets do when they are used lives in
     ControlHandlers.cpp. Message thread.
 */
 class Tarsel2PluginWindow : public juce::Component,
@@ -69,10 +69,12 @@ public:
     static constexpr int meterFrames = 50, meterX = 105, meterY = 123;
 
     //==============================================================================
-    // Building (Tarsel2PluginWindow.cpp, TopBar.cpp, MainPanelLayout.cpp)
+    // Building (Tarsel2PluginWindow.cpp, TopBar.cpp, MainPanelLayout.cpp, PanelLabels.cpp)
     void loadButtonImages();
     void buildTopBar();
     void buildMainPanel();
+    /** The labels of the control area, new on every build (PanelLabels.cpp). */
+    void buildPanelLabels();
     /** One refresh tick: what timer 0 does. */
     void refresh();
     /** Every knob, button and box shows its parameter's value now. */
