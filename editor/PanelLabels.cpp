@@ -6,6 +6,9 @@
 #include "effect/Tarsel2.h"
 #include "ui/WendleFonts.h"
 
+#include <array>
+#include <utility>
+
 using Bounds = juce::Rectangle<int>;
 
 namespace
@@ -163,15 +166,18 @@ void Tarsel2PluginWindow::buildPanelLabels()
         control (text, around (k.getBounds(), -widen, -16, 2 * widen, 16));
     };
 
-    group ("HEAD 1", volumeHead1Knob, panHead1Knob);
-    name ("VOL", volumeHead1Knob);
-    name ("PAN", panHead1Knob);
-    group ("HEAD 2", volumeHead2Knob, panHead2Knob);
-    name ("VOL", volumeHead2Knob);
-    name ("PAN", panHead2Knob);
-    group ("HEAD 3", volumeHead3Knob, panHead3Knob);
-    name ("VOL", volumeHead3Knob);
-    name ("PAN", panHead3Knob);
+    const std::array<std::pair<const wendle::WendleKnob*, const wendle::WendleKnob*>, 3> headKnobs { {
+        { &volumeHead1Knob, &panHead1Knob }, { &volumeHead2Knob, &panHead2Knob }, { &volumeHead3Knob, &panHead3Knob },
+    } };
+
+    for (size_t i = 0; i < headKnobs.size(); ++i)
+    {
+        const auto& [volume, pan] = headKnobs[i];
+        group ("HEAD " + juce::String ((int) i + 1), *volume, *pan);
+        name ("VOL", *volume);
+        name ("PAN", *pan);
+    }
+
     group ("TAPE", lowCutKnob, preEmphasisKnob);
     name ("LOW CUT", lowCutKnob);
     name ("HI CUT", hiCutKnob);
