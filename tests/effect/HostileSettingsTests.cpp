@@ -179,3 +179,19 @@ TEST (HostileSettings, AMakerWideFileOfManyProductsKeepsEveryKeyThroughAToggle)
     EXPECT_EQ (written->getIntAttribute ("Product99-Option39"), 99 * 39);
     EXPECT_TRUE (written->getBoolAttribute ("MV-LHMouse"));
 }
+
+TEST (HostileSettings, AFileThatIsNotXmlIsStillReplacedByTheNextSave)
+{
+    testsupport::ScopedDocumentsRoot root;
+    ASSERT_TRUE (root.settingsFolder().createDirectory());
+    const auto file = root.settingsFolder().getChildFile ("Tarsel2.mvs");
+    ASSERT_TRUE (file.replaceWithText ("this is not xml"));
+
+    SettingsStore store (ProductInfo::productName, ProductInfo::companyName);
+    store.setPluginInt ("Meter", 1);
+    EXPECT_TRUE (store.savePlugin());
+
+    const auto written = juce::parseXML (file);
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getIntAttribute ("Meter"), 1);
+}

@@ -207,6 +207,27 @@ TEST (NewsInputThreads, ACacheThatIsNoFileOrIsDatedAheadIsNeitherReadNorFresh)
             news.waitForCheckToEnd (10000);
         })) << nameOf (kind);
 
+        // Read by a user who may not: the same, in a process of that user's.
+        if (kind == Hostile::fifo)
+        {
+            const auto locked = files.cache().getSiblingFile ("Locked.mvn");
+            ASSERT_TRUE (testsupport::plant (Hostile::unreadable, locked));
+            ASSERT_TRUE (files.cache().deleteFile());
+            ASSERT_TRUE (locked.moveFileTo (files.cache()));
+            const auto lockedBefore = testsupport::fingerprintOf (files.cache());
+
+            EXPECT_TRUE (testsupport::asUnprivilegedUser ([&]
+            {
+                PluginNotifications other (identityFor (server.address()));
+                other.startCheck();
+                return ! other.isCheckRunning() && other.getNumNotifications() == 0;
+            })) << "an unreadable cache";
+
+            EXPECT_EQ (testsupport::fingerprintOf (files.cache()), lockedBefore);
+            ASSERT_TRUE (files.cache().deleteFile());
+            ASSERT_TRUE (testsupport::plant (kind, files.cache()));
+        }
+
         // What cannot be read is never replaced, so there is nothing to ask for.
         EXPECT_EQ (testsupport::fingerprintOf (files.cache()), before) << nameOf (kind);
         EXPECT_EQ (server.connections(), 0) << nameOf (kind);
