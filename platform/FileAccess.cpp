@@ -381,7 +381,7 @@ bool listFolder (const juce::File& folder, std::vector<FolderEntry>& entries, Wa
         return false;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                           juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+                                                           juce::File::findFilesAndDirectories))
     {
         if (! budget.spend())
             break;

@@ -12,6 +12,7 @@
 #include "platform/DialogPort.h"
 #include "platform/FileAccess.h"
 #include "support/DocumentsRoot.h"
+#include "gui/PresetPanelStandIn.h"
 #include "support/GuiHarness.h"
 #include "support/HostileFiles.h"
 #include "ui/ComboboxSubmenu.h"
@@ -28,17 +29,7 @@ using Kind = wendle::DialogPort::Request::Kind;
 
 namespace
 {
-struct Panel : juce::Component
-{
-    Panel()
-    {
-        addAndMakeVisible (box);
-        setSize (1000, 630);
-    }
-
-    wendle::ComboboxSubmenu box { "Tarsel 2", "Morvane" };
-    PresetImportJob importer;
-};
+using Panel = PresetPanelStandIn;
 
 /** Writes bytes at a path given as the system's bytes (a name need not be UTF-8). */
 bool writeRaw (const std::string& path, const std::string& bytes)

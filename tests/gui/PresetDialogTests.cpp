@@ -9,6 +9,7 @@
 #include "framework/XmlIntake.h"
 #include "platform/DialogPort.h"
 #include "support/DocumentsRoot.h"
+#include "gui/PresetPanelStandIn.h"
 #include "support/GuiHarness.h"
 #include "ui/ComboboxSubmenu.h"
 
@@ -19,18 +20,7 @@ using Kind = wendle::DialogPort::Request::Kind;
 
 namespace
 {
-/** The panel's part in the dialogs: the owner of the questions, holding the box. */
-struct Panel : juce::Component
-{
-    Panel()
-    {
-        addAndMakeVisible (box);
-        setSize (1000, 630);
-    }
-
-    wendle::ComboboxSubmenu box { "Tarsel 2", "Morvane" };
-    PresetImportJob importer;
-};
+using Panel = PresetPanelStandIn;
 
 class PresetDialogs : public testing::Test
 {
