@@ -221,7 +221,7 @@ const ConvolutionCase convolutionCases[] = {
 // (trimmed) response, with no latency, for any sequence of block lengths.
 // Bound: error energy below 1e-12 of the signal energy (-120 dB) and no sample
 // off by more than 1e-6 of the peak; float spectra give about -140 dB and 1e-7.
-TEST (Convolver, EqualsDirectConvolutionForAnyBlockSchedule)
+TEST (ConvolverThreads, EqualsDirectConvolutionForAnyBlockSchedule)
 {
     unsigned seed = 1;
 
@@ -257,7 +257,7 @@ TEST (Convolver, EqualsDirectConvolutionForAnyBlockSchedule)
     }
 }
 
-TEST (Convolver, UnitImpulseIsTheIdentityWithoutDelay)
+TEST (ConvolverThreads, UnitImpulseIsTheIdentityWithoutDelay)
 {
     const float one = 1.0f;
     const auto x = burstInput (5000, 5000, 1, 99);
@@ -273,7 +273,7 @@ TEST (Convolver, UnitImpulseIsTheIdentityWithoutDelay)
     }
 }
 
-TEST (Convolver, ResponseBelowThresholdWritesNothing)
+TEST (ConvolverThreads, ResponseBelowThresholdWritesNothing)
 {
     std::vector<float> ir (3000, 0.9e-6f);
     ir[10] = -0.9e-6f;
@@ -298,7 +298,7 @@ TEST (Convolver, ResponseBelowThresholdWritesNothing)
 // A reset while a long-block job is still running must wait for it: otherwise
 // the job's result lands after the clear and comes back one period later as a
 // ghost of the signal before the reset.
-TEST (Convolver, ResetDuringTailJobsIsFollowedByExactSilence)
+TEST (ConvolverThreads, ResetDuringTailJobsIsFollowedByExactSilence)
 {
     constexpr int H = 64, T = 512;
     // Long enough that each tail job takes a millisecond or so (thousands of T blocks).
@@ -327,7 +327,7 @@ TEST (Convolver, ResetDuringTailJobsIsFollowedByExactSilence)
     }
 }
 
-TEST (Convolver, ProcessAndResetDoNotAllocate)
+TEST (ConvolverThreads, ProcessAndResetDoNotAllocate)
 {
     const auto ir = decayingNoise (20000, 8);
     const auto x = burstInput (20000, 20000, 1, 9);
@@ -352,7 +352,7 @@ TEST (Convolver, ProcessAndResetDoNotAllocate)
 
 // The audio thread waits on this thread once per period; it must not be
 // starved by normal work, so it runs real-time wherever that is permitted.
-TEST (Convolver, BackgroundThreadRunsRealtimeWhereAllowed)
+TEST (ConvolverThreads, BackgroundThreadRunsRealtimeWhereAllowed)
 {
     wendle::Convolver convolver;
     EXPECT_TRUE (convolver.isBackgroundThreadRunning());
@@ -378,7 +378,7 @@ TEST (Convolver, BackgroundThreadRunsRealtimeWhereAllowed)
 // one it claimed and sits on is computed on the audio thread once the wait is
 // over, and the output stays the exact convolution throughout. Once the thread
 // runs again it takes jobs again.
-TEST (Convolver, AudioThreadNeverWaitsForAHeldBackgroundThread)
+TEST (ConvolverThreads, AudioThreadNeverWaitsForAHeldBackgroundThread)
 {
     // Ten long-tail segments: the periods held outlast every spectrum that the
     // held job uses, so the audio thread must have kept off them.
@@ -457,7 +457,7 @@ TEST (Convolver, AudioThreadNeverWaitsForAHeldBackgroundThread)
 
 // A reset while the background thread sits on a claimed job returns at once,
 // and that job's result, finished after the reset, never reaches the output.
-TEST (Convolver, ResetDropsAJobTheBackgroundThreadStillHolds)
+TEST (ConvolverThreads, ResetDropsAJobTheBackgroundThreadStillHolds)
 {
     constexpr int H = 64, T = 512;
     const auto ir = decayingNoise (20000, 23);

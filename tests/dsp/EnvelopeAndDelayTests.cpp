@@ -105,7 +105,7 @@ TEST (EnvelopeFollower, ShortBlocksLookOnlyAtTheirEvenFromTheEndSamples)
     EXPECT_EQ (f.getEnvelope (0), 0.0);
 }
 
-TEST (EnvelopeFollower, EditorReadsTheLevelWhileTheAudioThreadWrites)
+TEST (EnvelopeFollowerThreads, EditorReadsTheLevelWhileTheAudioThreadWrites)
 {
     // Bursts and silences of 100 blocks each. After each, the audio thread
     // waits until the editor's thread has read exactly the level published by

@@ -46,7 +46,7 @@ namespace
     }
 }
 
-TEST (Playback, SilentUntilLoadedThenPlaysTheNoiseFromItsStart)
+TEST (PlaybackThreads, SilentUntilLoadedThenPlaysTheNoiseFromItsStart)
 {
     Playback p;
     p.loadFromMemory (BinaryData::Noise_wav, (size_t) BinaryData::Noise_wavSize);
@@ -72,7 +72,7 @@ TEST (Playback, SilentUntilLoadedThenPlaysTheNoiseFromItsStart)
     EXPECT_EQ (p.getNumSamples(), 198450);
 }
 
-TEST (Playback, ResamplesToTheHostRateAndFollowsTheRateFactor)
+TEST (PlaybackThreads, ResamplesToTheHostRateAndFollowsTheRateFactor)
 {
     struct Case { double factor; double expectedHz; };
 
@@ -94,7 +94,7 @@ TEST (Playback, ResamplesToTheHostRateAndFollowsTheRateFactor)
     }
 }
 
-TEST (Playback, LoopWrapsWithoutADiscontinuity)
+TEST (PlaybackThreads, LoopWrapsWithoutADiscontinuity)
 {
     // ten whole cycles of 1 kHz: looped, it is one endless sine, so the output
     // must match a directly computed sine across every wrap
@@ -126,7 +126,7 @@ TEST (Playback, LoopWrapsWithoutADiscontinuity)
     EXPECT_LT (worst, 0.5 * 0.5 * std::pow (3.14159265 * 1000.0 / 44100.0, 2.0) * 1.2);
 }
 
-TEST (Playback, EndsWithoutLoopingAndHoldsWhileTheGainIsZero)
+TEST (PlaybackThreads, EndsWithoutLoopingAndHoldsWhileTheGainIsZero)
 {
     Playback p;
     p.loadFromReader (makeWavReader (std::vector<float> (100, 0.5f), 44100.0));
@@ -158,7 +158,7 @@ TEST (Playback, EndsWithoutLoopingAndHoldsWhileTheGainIsZero)
     EXPECT_EQ (q.getReadStep(), 0.001);
 }
 
-TEST (Playback, LoadingThreadStopsWithinASecond)
+TEST (PlaybackThreads, LoadingThreadStopsWithinASecond)
 {
     for (int i = 0; i < 10; ++i)
     {

@@ -193,7 +193,7 @@ TEST (Tarsel2Processor, FullBypassPassesInputUntouchedAndUnbypassFadesInFromZero
     EXPECT_NEAR (dc.getSample (1, 2000), 1.0f, 1e-6f);
 }
 
-TEST (Tarsel2Processor, BypassRequestFromAnotherThreadIsTakenAtBlockStart)
+TEST (Tarsel2ProcessorThreads, BypassRequestFromAnotherThreadIsTakenAtBlockStart)
 {
     Tarsel2 p;
     p.prepareToPlay (44100.0, 64);
@@ -293,7 +293,7 @@ TEST (Tarsel2Processor, HousekeepingTimerRecomputesAfterFourIdleTicks)
     EXPECT_EQ (p.getSettingsUpdateCount(), afterAudio + 1);
 }
 
-TEST (Tarsel2Processor, HousekeepingRecomputeSkipsWhileTheCallbackLockIsHeld)
+TEST (Tarsel2ProcessorThreads, HousekeepingRecomputeSkipsWhileTheCallbackLockIsHeld)
 {
     Tarsel2 p;
     p.prepareToPlay (48000.0, 512);

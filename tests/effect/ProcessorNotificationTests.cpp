@@ -16,7 +16,7 @@ namespace
 {
 const std::string newerVersion = "<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"notify\"/>";
 
-class ProcessorNotifications : public testing::Test
+class ProcessorNotificationThreads : public testing::Test
 {
 protected:
     void SetUp() override
@@ -42,7 +42,7 @@ protected:
 };
 } // namespace
 
-TEST_F (ProcessorNotifications, AScanOfFiftyInstancesMakesNoRequest)
+TEST_F (ProcessorNotificationThreads, AScanOfFiftyInstancesMakesNoRequest)
 {
     // A scanner's instances, ten at a time: each is asked for its state, tries
     // a block and lives a quarter of a second (long enough for a request to
@@ -71,7 +71,7 @@ TEST_F (ProcessorNotifications, AScanOfFiftyInstancesMakesNoRequest)
     EXPECT_FALSE (cache().exists());
 }
 
-TEST_F (ProcessorNotifications, CheckStartsAfterAFewSecondsOrWhenTheEditorOpens)
+TEST_F (ProcessorNotificationThreads, CheckStartsAfterAFewSecondsOrWhenTheEditorOpens)
 {
     {
         Tarsel2 p;
@@ -102,7 +102,7 @@ TEST_F (ProcessorNotifications, CheckStartsAfterAFewSecondsOrWhenTheEditorOpens)
     EXPECT_EQ (server.connections(), 2);
 }
 
-TEST_F (ProcessorNotifications, InstancesStartingTogetherShareOneRequest)
+TEST_F (ProcessorNotificationThreads, InstancesStartingTogetherShareOneRequest)
 {
     std::vector<std::unique_ptr<Tarsel2>> instances;
 

@@ -126,7 +126,7 @@ TEST (SignalChainProcessor, HostileTempoAndMeterNeverGiveEndlessHeads)
         }
 }
 
-TEST (SignalChainProcessor, LatencyMatchesEveryDestinationAndModeAndReachesTheHostFromTheMessageThread)
+TEST (SignalChainProcessorThreads, LatencyMatchesEveryDestinationAndModeAndReachesTheHostFromTheMessageThread)
 {
     constexpr double rate = 44100.0;
 

@@ -249,7 +249,10 @@ TEST_F (StateTest, HostileInputOfEveryChannelGivesItsFallBackOrIsRejected)
     EXPECT_LT (usage.ru_maxrss - peakBefore, 256 * 1024) << "peak memory grew by " << (usage.ru_maxrss - peakBefore) << " KiB";
 }
 
-TEST_F (StateTest, HostIsNotifiedOnlyAfterTheCallbackLockIsReleased)
+// The cases that run a thread against the test's own (ThreadSanitizer runs them).
+using StateThreads = StateTest;
+
+TEST_F (StateThreads, HostIsNotifiedOnlyAfterTheCallbackLockIsReleased)
 {
     struct Listener : juce::AudioProcessorParameter::Listener
     {
@@ -283,7 +286,7 @@ TEST_F (StateTest, HostIsNotifiedOnlyAfterTheCallbackLockIsReleased)
         p->removeListener (&listener);
 }
 
-TEST_F (StateTest, HostSaveNeverWaitsForTheAudioCallback)
+TEST_F (StateThreads, HostSaveNeverWaitsForTheAudioCallback)
 {
     // Another thread holds the callback lock, as a wrapper does around every
     // block, until the save has finished or five seconds have passed.
@@ -310,7 +313,7 @@ TEST_F (StateTest, HostSaveNeverWaitsForTheAudioCallback)
     EXPECT_EQ (element->getNumAttributes(), 47 + 3);   // the parameters, "Version", the lock list and the preset
 }
 
-TEST_F (StateTest, StateSetWhileAudioRunsNeitherCrashesNorTears)
+TEST_F (StateThreads, StateSetWhileAudioRunsNeitherCrashesNorTears)
 {
     processor->prepareToPlay (48000.0, 256);
 

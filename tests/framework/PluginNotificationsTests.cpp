@@ -101,7 +101,7 @@ TEST (NotificationRules, OnlyWebAddressesWithAHostAreAccepted)
 }
 
 //==============================================================================
-TEST (NotificationThread, RepliesLeaveTheCacheAndTheRecordsTheyShould)
+TEST (NotificationThreads, RepliesLeaveTheCacheAndTheRecordsTheyShould)
 {
     using B = LoopbackHttpServer::Behaviour;
 
@@ -203,7 +203,7 @@ TEST (NotificationThread, RepliesLeaveTheCacheAndTheRecordsTheyShould)
     }
 }
 
-TEST (NotificationThread, CacheOfAtMost36HoursShowsAtStartAndSurvivesAFailedRequest)
+TEST (NotificationThreads, CacheOfAtMost36HoursShowsAtStartAndSurvivesAFailedRequest)
 {
     const std::string announcement = "<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"notify\"/>";
 
@@ -239,7 +239,7 @@ TEST (NotificationThread, CacheOfAtMost36HoursShowsAtStartAndSurvivesAFailedRequ
     }
 }
 
-TEST (NotificationThread, SwitchedOffOrAForeignAddressAsksNothing)
+TEST (NotificationThreads, SwitchedOffOrAForeignAddressAsksNothing)
 {
     LoopbackHttpServer server ("<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"notify\"/>");
 
@@ -266,7 +266,7 @@ TEST (NotificationThread, SwitchedOffOrAForeignAddressAsksNothing)
     EXPECT_EQ (server.connections(), 0);
 }
 
-TEST (NotificationThread, DestructionDuringAStalledRequestIsQuick)
+TEST (NotificationThreads, DestructionDuringAStalledRequestIsQuick)
 {
     NewsRoot files;
     LoopbackHttpServer server ({}, LoopbackHttpServer::Behaviour::stall);
@@ -301,7 +301,7 @@ TEST (NotificationThread, DestructionDuringAStalledRequestIsQuick)
     EXPECT_EQ (readBytes (files.cache()), previousCache);
 }
 
-TEST (NotificationThread, AStalledServerIsGivenUpOnByItself)
+TEST (NotificationThreads, AStalledServerIsGivenUpOnByItself)
 {
     NewsRoot files;
     LoopbackHttpServer server ({}, LoopbackHttpServer::Behaviour::stall);
@@ -318,7 +318,7 @@ TEST (NotificationThread, AStalledServerIsGivenUpOnByItself)
     EXPECT_EQ (news.getNumNotifications(), 0);
 }
 
-TEST (NotificationThread, ViewsReadTheRecordsWhileTheNewsThreadParses)
+TEST (NotificationThreads, ViewsReadTheRecordsWhileTheNewsThreadParses)
 {
     NewsRoot files;
     LoopbackHttpServer server ("<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"notify\"/>");

@@ -338,7 +338,10 @@ TEST_F (ControlHandlers, APresetChosenInTheBoxSoundsFromTheNextBlock)
 }
 
 //==============================================================================
-TEST_F (ControlHandlers, TheNewsAreListedAndTheBadgeClearedOnceSeen)
+// The news service fetches on a thread of its own (ThreadSanitizer runs these).
+using ControlHandlerNewsThreads = ControlHandlers;
+
+TEST_F (ControlHandlerNewsThreads, TheNewsAreListedAndTheBadgeClearedOnceSeen)
 {
     // a fresh cache with a newer version, read when the instance's check starts
     close();

@@ -329,7 +329,7 @@ TEST (ClapWrapper, NullShortAndFailingStateStreamsLeaveTheInstanceAsItWas)
     EXPECT_EQ (after, before);
 }
 
-TEST (ClapWrapper, LinkedHeadMovesReachTheHostWhileAudioRunsAndMarkTheStateDirty)
+TEST (ClapWrapperThreads, LinkedHeadMovesReachTheHostWhileAudioRunsAndMarkTheStateDirty)
 {
     LoadedClap clap (48000.0, 256);
     ASSERT_NE (clap.plugin, nullptr);

@@ -11,7 +11,7 @@ namespace
 const std::string newerVersion = "<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"notify\"/>";
 } // namespace
 
-TEST (NewsHost, AScanAsksNothingAndAnInstanceThatStaysAsksOnce)
+TEST (NewsHostThreads, AScanAsksNothingAndAnInstanceThatStaysAsksOnce)
 {
     // XDG_DATA_HOME names it for the plug-in's own copy of the framework.
     testsupport::ScopedDocumentsRoot documents;

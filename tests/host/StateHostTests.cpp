@@ -177,7 +177,7 @@ TEST (StateHost, InitialPresetValuesAreTheDefaultsTheHostReads)
     }
 }
 
-TEST (StateHost, StateSetWhileAudioRunsOnAnotherThread)
+TEST (StateHostThreads, StateSetWhileAudioRunsOnAnotherThread)
 {
     auto hosted = testsupport::loadVst3 (48000.0, 256);
     ASSERT_NE (hosted, nullptr);
@@ -225,7 +225,7 @@ TEST (StateHost, StateSetWhileAudioRunsOnAnotherThread)
     EXPECT_NE (valuesA, valuesB);
 }
 
-TEST (StateHost, HostNoticesOfTheTimerNeverRaceTheHostsStateCalls)
+TEST (StateHostThreads, HostNoticesOfTheTimerNeverRaceTheHostsStateCalls)
 {
     // Moving the global rate makes the processor's housekeeping timer announce
     // the heads it moved, and Oversample changes make it report latency; on
