@@ -82,8 +82,7 @@ TEST_F (PluginSettingsTest, ValuesAreClampedAndNonFiniteOnesFallBack)
 TEST_F (PluginSettingsTest, SwitchesAndTheMakerWideOptionAreRead)
 {
     writeSettings ("ClearStart=\"0\" ClearReset=\"1\" TolexSound=\"0\" VolumeLinear=\"0\"");
-    ASSERT_TRUE (root.settingsFolder().getChildFile ("Morvane.mvs")
-                     .replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-LHMouse=\"1\"/>"));
+    ASSERT_TRUE (root.writeMakerSettings ("MV-LHMouse=\"1\""));
 
     Fields p;
     EXPECT_FALSE (p.clearStart.load());

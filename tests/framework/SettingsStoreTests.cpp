@@ -17,7 +17,7 @@ namespace
 class SettingsStoreTest : public testing::Test
 {
 protected:
-    testsupport::ScopedDocumentsRoot root;
+    testsupport::ScopedDocumentsRoot root { testsupport::ScopedDocumentsRoot::empty };
 
     juce::File pluginFile() const { return root.settingsFolder().getChildFile ("Tarsel2.mvs"); }
     juce::File globalFile() const { return root.settingsFolder().getChildFile ("Morvane.mvs"); }

@@ -388,7 +388,7 @@ TEST_F (ControlHandlerNewsThreads, TheNewsAreListedAndTheBadgeClearedOnceSeen)
     EXPECT_EQ (badge2.count, 1);
 
     // the switch turned off meanwhile: one entry says so, and nothing counts as seen
-    ASSERT_TRUE (makerSettings().replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-pn1=\"0\"/>"));
+    ASSERT_TRUE (root.writeMakerSettings ("MV-pn1=\"0\""));
     panel().showNotifications();
     ASSERT_EQ (window2.getNumEntries(), 1);
     EXPECT_TRUE (window2.getList().getEntry (0)->getText().getText().contains ("Notifications disabled"));

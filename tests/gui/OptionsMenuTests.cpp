@@ -73,7 +73,7 @@ public:
     {
         root.settingsFolder().createDirectory();
         pluginFile().replaceWithText ("<Tarsel2_GLOBAL_SETTINGS " + pluginAttributes + "/>");
-        makerFile().replaceWithText ("<MORVANE_GLOBAL_SETTINGS " + makerAttributes + "/>");
+        root.writeMakerSettings (makerAttributes);
     }
 
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file) { return juce::parseXML (file); }
@@ -519,6 +519,7 @@ TEST_F (OptionsMenu, ActionsOfAClosedPanelDoNothing)
     const auto paths = actionPaths (menu);
     ASSERT_EQ (paths.size(), 45);
     const auto before = pluginFile().loadFileAsString();
+    const auto makerBefore = makerFile().loadFileAsString();
 
     host.reset();
 
@@ -530,7 +531,7 @@ TEST_F (OptionsMenu, ActionsOfAClosedPanelDoNothing)
     EXPECT_FALSE (processor.oversamplingChanged.load());
     EXPECT_EQ (processor.getGuiScale(), 1.0);
     EXPECT_EQ (pluginFile().loadFileAsString(), before);
-    EXPECT_EQ (makerFile().loadFileAsString(), juce::String());
+    EXPECT_EQ (makerFile().loadFileAsString(), makerBefore);
 }
 
 //==============================================================================

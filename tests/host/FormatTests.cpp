@@ -8,6 +8,8 @@
 #include "tools/host/ClapPluginInstance.h"
 #include "tools/host/TestSignals.h"
 
+#include "ProductInfo.h"
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 using testsupport::Format;
@@ -118,6 +120,27 @@ TEST_P (FormatTest, ReportsItsIdentity)
                 EXPECT_TRUE (juce::StringArray::fromTokens (d.category, "|", {}).contains (feature)) << feature;
             break;
     }
+}
+
+// The suite tests the plug-in that ships: the news address it carries is the
+// maker's (the tests point it elsewhere at run time, never at build time).
+TEST_P (FormatTest, CarriesTheMakersNewsAddressAndNoTestAddress)
+{
+    const juce::URL address (ProductInfo::newsAddress);
+    EXPECT_TRUE (address.toString (false).startsWith ("https://")) << ProductInfo::newsAddress;
+    for (const auto* local : { "127.0.0.1", "localhost", "[::1]" })
+        EXPECT_NE (address.getDomain(), juce::String (local)) << ProductInfo::newsAddress;
+
+    auto library = testsupport::pluginFile (GetParam());
+    if (library.isDirectory())
+        library = juce::File (TARSEL2_VST3_BINARY_DIR).findChildFiles (juce::File::findFiles, false, "*.so").getFirst();
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (library.loadFileAsData (bytes)) << library.getFullPathName();
+    const std::string_view text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    EXPECT_NE (text.find (ProductInfo::newsAddress), std::string_view::npos) << library.getFullPathName();
+    EXPECT_EQ (text.find (testsupport::closedNewsAddress), std::string_view::npos) << library.getFullPathName();
+    EXPECT_EQ (text.find ("http://127.0.0.1"), std::string_view::npos) << library.getFullPathName();
 }
 
 TEST_P (FormatTest, AcceptsExactlyTheBusRuleLayouts)

@@ -43,9 +43,14 @@ protected:
                     .getNonexistentChildFile ("tarsel2-hosts-" + juce::String (juce::Time::getHighResolutionTicks()), {}, false))
     {
         root.getChildFile ("home").createDirectory();
+        testsupport::writeMakerSettings (root.getChildFile ("documents"));
     }
 
-    ~IndependentHost() override { root.deleteRecursively(); }
+    ~IndependentHost() override
+    {
+        EXPECT_EQ (testsupport::newsThatLeavesTheMachine (root.getChildFile ("documents")), juce::String());
+        root.deleteRecursively();
+    }
 
     void SetUp() override
     {
