@@ -1,5 +1,5 @@
 // The about box: its card, the logo's click counter with the speech bubble,
-// how it closes, and pictures of it for a reviewer. Clicks go through a real
+// how it closes, and how it draws at each scale. Clicks go through a real
 // window, so hit testing and the box's listening to its bubble take part.
 #include "editor/AboutWindow.h"
 #include "gui/PanelStandIn.h"
@@ -193,23 +193,48 @@ TEST (AboutWindow, ClickInTheFirstMomentOfTheFadeInKeepsItOpen)
     EXPECT_TRUE (shown.box.isVisible());
 }
 
-TEST (AboutWindow, PicturesForAReviewer)
+TEST (AboutWindow, TheBubbleDrawsOverTheCardAtEachScaleAndLeavesOnlyTheCardOnceFaded)
 {
     ShownBox shown;
+    const float scales[] { 0.5f, 1.0f, 2.0f };
+    std::vector<juce::Image> cardOnly;
+    for (const auto scale : scales)
+        cardOnly.push_back (render (shown.box, scale));
+
     shown.clickLogo (4);
     ASSERT_TRUE (pumpUntil ([&] { return shown.bubble().getAlpha() >= 1.0f; }));
+    const auto bubbleArea = shown.box.getLocalArea (&shown.bubble(), shown.bubble().getLocalBounds());
+    const auto card = shown.box.getCardBounds();
+    const auto scaled = [] (juce::Rectangle<int> r, float scale) { return (r.toFloat() * scale).getSmallestIntegerContainer(); };
 
-    for (const float scale : { 0.5f, 1.0f, 2.0f })
+    // At every scale the bubble changes its own area of the picture and
+    // nothing else.
+    for (size_t i = 0; i < std::size (scales); ++i)
+    {
+        const auto scale = scales[i];
         keepImage (render (shown.panel, scale), "bubble-" + juce::String (scale) + "x");
+        const auto withBubble = render (shown.box, scale);
+        const auto inBubble = differingPixels (cardOnly[i], withBubble, scaled (bubbleArea, scale));
+        EXPECT_GT (inBubble, bubbleArea.getWidth() * bubbleArea.getHeight() * scale * scale / 10) << scale << "x";
+        EXPECT_EQ (differingPixels (cardOnly[i], withBubble, withBubble.getBounds()), inBubble) << scale << "x";
+    }
 
-    const auto card = shown.box.getCardBounds().expanded (20);
-    keepImage (render (shown.panel, 2.0f).getClippedImage (card * 2), "bubble-2x-close");
-
+    // The quip is another text in the same bubble.
+    const auto close = card.getUnion (bubbleArea).expanded (20) * 2;
+    const auto firstText = render (shown.box, 2.0f);
+    keepImage (render (shown.panel, 2.0f).getClippedImage (close), "bubble-2x-close");
     shown.clickLogo (2);
-    keepImage (render (shown.panel, 2.0f).getClippedImage (card * 2), "quip-2x-close");
+    const auto quip = render (shown.box, 2.0f);
+    keepImage (render (shown.panel, 2.0f).getClippedImage (close), "quip-2x-close");
+    const auto changed = differingPixels (firstText, quip, bubbleArea * 2);
+    EXPECT_GT (changed, 100);
+    EXPECT_EQ (differingPixels (firstText, quip, quip.getBounds()), changed);
 
+    // A click on the bubble fades it; then the box is the card alone again.
     shown.desktop->click (shown.bubble().getBounds().getCentre().toFloat());
     ASSERT_TRUE (pumpUntil ([&] { return shown.bubble().getAlpha() == 0.0f; }, 3000)) << "the bubble's fade has ended";
     keepImage (render (shown.panel, 1.0f), "card-1x");
-    keepImage (render (shown.panel, 2.0f).getClippedImage (card * 2), "card-2x-close");
+    const auto faded = render (shown.box, 2.0f);
+    keepImage (faded.getClippedImage (close), "card-2x-close");
+    EXPECT_EQ (differingPixels (cardOnly.back(), faded, faded.getBounds()), 0);
 }

@@ -1,8 +1,8 @@
 // The knobs as a musician sees them: on the panel's background, from the
 // cache's real filmstrips, at 0, half and full travel, with the value bubble,
 // the value popup, the typed-entry bubble and the padlock, and the mode
-// selector in each of its positions. Kept as PNG files for a reviewer
-// (TARSEL2_SCREENSHOT_DIR), with a few pixel probes.
+// selector in each of its positions, with a few pixel probes; the images are
+// kept as PNG files under TARSEL2_SCREENSHOT_DIR.
 
 #include "effect/Tarsel2.h"
 #include "support/GuiHarness.h"
@@ -170,7 +170,7 @@ TEST (KnobPictures, KnobsInTheirStatesOnThePanel)
 }
 
 // The mode selector in each of its twelve positions, and a main knob through
-// its travel, for a reviewer.
+// its travel.
 TEST (KnobPictures, ModeSelectorPositionsAndKnobTravel)
 {
     Tarsel2 processor;

@@ -1,5 +1,6 @@
-// The look-and-feel's own drawings: a few pixel probes, and one sheet of all
-// of them for a reviewer (kept under TARSEL2_SCREENSHOT_DIR).
+// The look-and-feel's own drawings: a few pixel probes, and every drawing at
+// twice the scale the same as at 1x, only finer (the sheet of them kept under
+// TARSEL2_SCREENSHOT_DIR).
 #include "support/GuiHarness.h"
 #include "ui/WendleLookAndFeel.h"
 
@@ -384,7 +385,7 @@ TEST (WendleLookAndFeel, DrawingsPutTheirInkWhereTheRulesSay)
     }
 }
 
-TEST (WendleLookAndFeel, SheetOfEveryDrawing)
+TEST (WendleLookAndFeel, EveryDrawingAtTwiceTheScaleIsItsDrawingAt1xFiner)
 {
     WendleLookAndFeel laf ("Tarsel 2");
     const juce::Rectangle<int> tipArea (0, 0, 460, 220);
@@ -400,26 +401,69 @@ TEST (WendleLookAndFeel, SheetOfEveryDrawing)
         { { 440, 100 }, "Sync the head rates to the host tempo. Right-click for the lock menu, double-click to type a value." },
     };
 
-    for (float scale : { 1.0f, 2.0f })
+    struct Tile
+    {
+        juce::String caption;
+        juce::Image image;
+        bool endsRow;
+    };
+    std::vector<Tile> tiles[2];
+
+    for (const float scale : { 1.0f, 2.0f })
     {
         ButtonBoard buttons (laf);
         LabelBoard labels (laf);
+        auto& list = tiles[scale == 1.0f ? 0 : 1];
+        const auto add = [&list] (const juce::String& caption, const juce::Image& image, bool endsRow = false)
+        {
+            list.push_back ({ caption, image, endsRow });
+        };
 
+        add ("menu: header, ticked, highlighted, disabled, separator, sub-menu, shortcut, icon", drawMenu (laf, sampleMenu(), scale));
+        add ("tooltips in the four quadrants and at the bottom-right edge (+ marks the mouse)", drawTooltips (laf, tips, tipArea, scale));
+        add ("a long tooltip: balanced lines", drawTooltips (laf, longTip, longTipArea, scale), true);
+        add ("text buttons, connected group, toggled; tick boxes (last one disabled)", render (buttons, scale));
+        add ("product-name label, bold label, combo box \"Type\"", render (labels, scale), true);
+        add ("corner 18 px, 30 %", drawCorner (laf, 18, false, scale));
+        add ("corner 18 px, 100 %", drawCorner (laf, 18, true, scale));
+        add ("corner 64 px, 30 %", drawCorner (laf, 64, false, scale));
+        add ("corner 64 px, 100 %", drawCorner (laf, 64, true, scale));
+    }
+
+    // At 2x each drawing is its 1x drawing, finer: twice the size, and each
+    // 10 px cell of it of about the same mean colour as the cell it doubles.
+    // A drawing that sized or placed anything by device pixels would not be.
+    ASSERT_EQ (tiles[0].size(), tiles[1].size());
+    for (size_t i = 0; i < tiles[0].size(); ++i)
+    {
+        const auto& one = tiles[0][i].image;
+        const auto& two = tiles[1][i].image;
+        SCOPED_TRACE (tiles[0][i].caption);
+        EXPECT_LE (std::abs (two.getWidth() - 2 * one.getWidth()), 1);
+        EXPECT_LE (std::abs (two.getHeight() - 2 * one.getHeight()), 1);
+        ASSERT_FALSE (inkBounds (one).isEmpty());
+
+        constexpr int cell = 10;
+        int cells = 0, unlike = 0;
+        for (int y = 0; y + cell <= one.getHeight(); y += cell)
+            for (int x = 0; x + cell <= one.getWidth(); x += cell, ++cells)
+            {
+                const juce::Rectangle<int> area (x, y, cell, cell);
+                if (colourDistance (averageColour (one, area), averageColour (two, area * 2)) > 40)
+                    ++unlike;
+            }
+        EXPECT_LE (unlike, cells / 50) << unlike << " of " << cells << " cells unlike";
+    }
+
+    for (const auto& list : tiles)
+    {
         Sheet sheet;
-        sheet.add ("menu: header, ticked, highlighted, disabled, separator, sub-menu, shortcut, icon", drawMenu (laf, sampleMenu(), scale))
-            .add ("tooltips in the four quadrants and at the bottom-right edge (+ marks the mouse)", drawTooltips (laf, tips, tipArea, scale))
-            .add ("a long tooltip: balanced lines", drawTooltips (laf, longTip, longTipArea, scale))
-            .newRow()
-            .add ("text buttons, connected group, toggled; tick boxes (last one disabled)", render (buttons, scale))
-            .add ("product-name label, bold label, combo box \"Type\"", render (labels, scale))
-            .newRow()
-            .add ("corner 18 px, 30 %", drawCorner (laf, 18, false, scale))
-            .add ("corner 18 px, 100 %", drawCorner (laf, 18, true, scale))
-            .add ("corner 64 px, 30 %", drawCorner (laf, 64, false, scale))
-            .add ("corner 64 px, 100 %", drawCorner (laf, 64, true, scale));
-
-        const auto image = sheet.render();
-        ASSERT_TRUE (image.isValid());
-        keepImage (image, scale == 1.0f ? "sheet-1x" : "sheet-2x");
+        for (const auto& tile : list)
+        {
+            sheet.add (tile.caption, tile.image);
+            if (tile.endsRow)
+                sheet.newRow();
+        }
+        keepImage (sheet.render(), &list == &tiles[0] ? "sheet-1x" : "sheet-2x");
     }
 }

@@ -768,21 +768,46 @@ TEST_F (MainPanel, EditorsOpenedAndClosedLeaveNothingRunning)
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
 }
 
-TEST_F (MainPanel, RendersForReview)
+TEST_F (MainPanel, DrawsTheSamePanelAtEachScaleAndShowsTheSwitchesAndPadlocksWhereTheyAre)
 {
-    // The whole panel at three scales, and its looks for a reviewer.
     auto& w = open();
     processor->setLockedParametersText ("Intensity|Mode|Oversample|Bass|Stereo");
     w.refresh();
+    const auto areaOf = [&w] (const juce::Component& c) { return w.getLocalArea (&c, c.getLocalBounds()); };
 
-    for (const float scale : { 0.5f, 1.0f, 2.0f })
-        keepImage (render (w, scale), "scale-" + juce::String (scale));
+    // Scaled, it is the same picture: opaque, and each widget's area of the
+    // same mean colour as at 1x.
+    const auto one = render (w, 1.0f);
+    keepImage (one, "scale-1");
+    ASSERT_EQ (one.getBounds(), Bounds (0, 0, 1000, 630));
+    EXPECT_EQ (countPixels (one, [] (juce::Colour c) { return c.getAlpha() < 255; }), 0);
+    const Bounds areas[] { areaOf (w.intensityKnob), areaOf (w.modeKnob), areaOf (w.syncButton), areaOf (w.bypassButton),
+                           areaOf (w.oversamplingBox), { 0, 0, 1000, 40 } };
 
+    for (const float scale : { 0.5f, 2.0f })
+    {
+        const auto image = render (w, scale);
+        keepImage (image, "scale-" + juce::String (scale));
+        ASSERT_EQ (image.getWidth(), juce::roundToInt (1000 * scale));
+        for (const auto& area : areas)
+            EXPECT_LE (colourDistance (averageColour (image, (area.toFloat() * scale).toNearestInt()), averageColour (one, area)), 8)
+                << scale << "x, " << area.toString();
+    }
+
+    // Sync on, the effect bypassed and the locks' padlocks: each drawn where
+    // its widget is, and nothing else changes.
+    const auto before = render (w, 2.0f);
     set (params().Sync, 1.0f);
     set (params().Bypass, 0.0f);
     w.refresh();
     w.timerCallback (Tarsel2PluginWindow::lockPassTimer);
-    const auto image = render (w, 2.0f);
-    keepImage (image, "sync-bypassed-locked-2x");
-    EXPECT_EQ (image.getWidth(), 2000);
+    const auto after = render (w, 2.0f);
+    keepImage (after, "sync-bypassed-locked-2x");
+
+    for (const auto* changed : { &w.syncButton, &w.bypassButton })
+        EXPECT_GT (differingPixels (before, after, areaOf (*changed) * 2), 200) << changed->getTitle();
+    for (const auto* locked : { &w.intensityKnob, &w.modeKnob })
+        EXPECT_GT (differingPixels (before, after, areaOf (locked->getLockIcon()) * 2), 50) << locked->getTitle();
+    for (const auto* unchanged : { &w.inputKnob, &w.outputKnob, &w.echoVolumeKnob })
+        EXPECT_EQ (differingPixels (before, after, areaOf (*unchanged) * 2), 0) << unchanged->getTitle();
 }

@@ -1,6 +1,6 @@
 // The news panel that drops down from the top bar: its geometry for the
-// number of rows, what a row opens, how it closes, and pictures of it over
-// the panel for a reviewer (kept under TARSEL2_SCREENSHOT_DIR).
+// number of rows, what a row opens, how it closes, and how it draws over the
+// panel at each scale (the images kept under TARSEL2_SCREENSHOT_DIR).
 #include "gui/PanelStandIn.h"
 #include "platform/ExternalOpener.h"
 #include "support/GuiHarness.h"
@@ -283,21 +283,41 @@ TEST (NotificationWindow, TypeWordsPickTheIcon)
     }
 }
 
-TEST (NotificationWindow, PicturesForAReviewer)
+TEST (NotificationWindow, DimsThePanelAndDrawsItsOwnAtEachScaleWithTheHoveredRowMarked)
 {
     for (const int rows : { 1, 3 })
     {
+        SCOPED_TRACE (juce::String (rows) + " rows");
         ShownWindow shown (rows);
-        shown.window.getList().getEntry (0)->mouseEnter (mouseEvent (*shown.window.getList().getEntry (0), { 10.0f, 10.0f }, {}));
+        auto& first = *shown.window.getList().getEntry (0);
+        const auto firstArea = shown.window.getLocalArea (&first, first.getLocalBounds());
+        const auto plain = render (shown.window, 2.0f);
+        first.mouseEnter (mouseEvent (first, { 10.0f, 10.0f }, {}));
+        const auto hovered = render (shown.window, 2.0f);
+
+        // The hover (light on the light panel) marks its own row only.
+        const auto marked = differingPixels (plain, hovered, firstArea * 2, 1);
+        EXPECT_GT (marked, firstArea.getWidth() * firstArea.getHeight());
+        EXPECT_EQ (differingPixels (plain, hovered, hovered.getBounds(), 1), marked);
+
+        // At every scale: the dim over the whole panel, and the drop-down
+        // panel in its own colour where it hangs.
+        const auto panelArea = shown.window.getPanelBounds();
+        const auto one = render (shown.window, 1.0f);
+        const auto dim = one.getPixelAt (10, 10);
+        EXPECT_EQ (dim.getAlpha(), juce::Colour (NotificationWindow::dimColour).getAlpha());
+        EXPECT_GT (colourDistance (averageColour (one, panelArea.reduced (4)), dim), 100);
 
         for (const float scale : { 0.5f, 1.0f, 2.0f })
         {
-            const auto image = render (shown.panel, scale);
+            const auto image = render (shown.window, scale);
+            keepImage (render (shown.panel, scale), juce::String (rows) + "rows-" + juce::String (scale) + "x");
             EXPECT_EQ (image.getWidth(), juce::roundToInt (1000 * scale));
-            keepImage (image, juce::String (rows) + "rows-" + juce::String (scale) + "x");
+            EXPECT_EQ (image.getPixelAt (juce::roundToInt (990 * scale), juce::roundToInt (620 * scale)), dim) << scale << "x";
+            EXPECT_LE (colourDistance (averageColour (image, (panelArea.reduced (4).toFloat() * scale).toNearestInt()),
+                                       averageColour (one, panelArea.reduced (4))), 8) << scale << "x";
         }
 
-        const auto close = render (shown.panel, 2.0f).getClippedImage (shown.window.getPanelBounds().expanded (20) * 2);
-        keepImage (close, juce::String (rows) + "rows-2x-close");
+        keepImage (render (shown.panel, 2.0f).getClippedImage (panelArea.expanded (20) * 2), juce::String (rows) + "rows-2x-close");
     }
 }

@@ -119,7 +119,7 @@ TEST (WendleBox, ChoiceIndexRoundsToTheNearestItemWithTiesToEven)
         EXPECT_EQ (WendleBox::itemIdForIndex (index), id) << index;
 }
 
-// For a reviewer: the box showing each of its five bitmaps, at half, normal
+// The box showing each of its five bitmaps, at half, normal
 // and double size, on the panel's background.
 TEST_F (BoxTest, ShowsTheBitmapOfTheParametersChoice)
 {
@@ -360,7 +360,7 @@ TEST_F (BoxTest, LockMenuLocksTheBoxAndTellsThePanel)
     keepImage (render (box, 2.0f), "locked");
 }
 
-// For a reviewer: the lock menus of the box and of the button, locked and
+// The lock menus of the box and of the button, locked and
 // not, drawn by the processor's look-and-feel as the menu window draws them.
 TEST_F (BoxTest, LockMenusAsTheyAreDrawn)
 {

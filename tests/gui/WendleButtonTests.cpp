@@ -431,7 +431,7 @@ TEST_F (ButtonTest, NotLockableCountsAsLockedAndIgnoresTheLockPress)
     EXPECT_TRUE (hq.getLockIcon().isVisible());
 }
 
-// For a reviewer: each of the panel's four switch pairs, off and on, as the
+// Each of the panel's four switch pairs, off and on, as the
 // panel shows them (image scale 2), at half, normal and double size.
 TEST_F (ButtonTest, SwitchPairsOffAndOnAtImageScaleTwo)
 {

@@ -186,6 +186,47 @@ int maximumAlpha (const juce::Image& image, juce::Rectangle<int> area)
     return most;
 }
 
+juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    double sums[4] {};
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = pixels.getPixelColour (x, y);
+            sums[0] += c.getRed();
+            sums[1] += c.getGreen();
+            sums[2] += c.getBlue();
+            sums[3] += c.getAlpha();
+        }
+
+    const auto n = juce::jmax (1.0, (double) area.getWidth() * area.getHeight());
+    const auto mean = [n] (double sum) { return (juce::uint8) juce::roundToInt (sum / n); };
+    return juce::Colour (mean (sums[0]), mean (sums[1]), mean (sums[2]), mean (sums[3]));
+}
+
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance)
+{
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (colourDistance (pa.getPixelColour (x, y), pb.getPixelColour (x, y)) > tolerance)
+                ++count;
+
+    return count;
+}
+
 bool isGrey (juce::Colour c, int tolerance)
 {
     return std::abs (c.getRed() - c.getGreen()) <= tolerance && std::abs (c.getGreen() - c.getBlue()) <= tolerance

@@ -7,7 +7,7 @@
 #include <vector>
 
 /** Helpers of the GUI tests: components rendered headless into images (kept as
-    PNG files for a reviewer), pixel probes, mouse events built and delivered,
+    PNG files to look at), pixel probes, mouse events built and delivered,
     the message loop pumped, and menus read as data.
 
     Never open a real menu, alert or file dialog in a test: build menus in a
@@ -30,12 +30,12 @@ juce::Image render (juce::Component& component, float scale = 1.0f);
 juce::Image draw (int width, int height, const std::function<void (juce::Graphics&)>& paint, float scale = 1.0f);
 
 /** One level of a menu as JUCE's menu window lays it out, drawn through the
-    look-and-feel with the items' own texts, ticks and icons: for a reviewer.
+    look-and-feel with the items' own texts, ticks and icons.
     standardItemHeight as the menu's options give it (-1: the look-and-feel's). */
 juce::Image drawMenuLevel (juce::LookAndFeel& laf, const juce::PopupMenu& menu, float scale,
                            int standardItemHeight = -1);
 
-/** Keeps the image for a reviewer when TARSEL2_SCREENSHOT_DIR names a folder,
+/** Keeps the image when TARSEL2_SCREENSHOT_DIR names a folder,
     as <folder>/<Suite>.<Test>-<name>.png; gives that file, or juce::File()
     when images are not kept. */
 juce::File keepImage (const juce::Image& image, const juce::String& name);
@@ -54,11 +54,21 @@ int countPixels (const juce::Image& image, const std::function<bool (juce::Colou
 /** The largest alpha of any pixel in the area (the whole image by default). */
 int maximumAlpha (const juce::Image& image, juce::Rectangle<int> area = {});
 
+/** The mean colour (each channel, alpha included) of the pixels in the area. */
+juce::Colour averageColour (const juce::Image& image, juce::Rectangle<int> area);
+
+/** The largest difference of any channel between two colours. */
+int colourDistance (juce::Colour a, juce::Colour b);
+
+/** The number of pixels of the area at which two images of the same size
+    differ by more than the tolerance in any channel. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, int tolerance = 8);
+
 /** True when red, green and blue are within the tolerance of each other. */
 bool isGrey (juce::Colour colour, int tolerance = 3);
 
-/** Tiles with captions, laid out in rows on one image: for sheets that show a
-    reviewer many drawings at a glance. */
+/** Tiles with captions, laid out in rows on one image: a sheet that shows
+    many drawings at a glance. */
 class Sheet
 {
 public:
