@@ -40,18 +40,30 @@ juce::Font reference (const char* data, int size, float height)
 {
     return juce::Font (juce::Typeface::createSystemTypefaceFor (data, (size_t) size)).withHeight (height);
 }
+/** Makes the embedded monospaced head face the default sans-serif face while
+    it lives: certainly unlike Open Sans, whatever faces the machine has (it
+    may well have Open Sans itself as its default). */
+struct ScopedDefaultFace
+{
+    ScopedDefaultFace()
+    {
+        juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (
+            juce::Typeface::createSystemTypefaceFor (BinaryData::HeadFont_ttf, (size_t) BinaryData::HeadFont_ttfSize));
+    }
+
+    ~ScopedDefaultFace() { juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (nullptr); }
+};
 } // namespace
 
 TEST (EmbeddedFonts, TextReachesTheScreenInOpenSansWhateverTheDefaultFace)
 {
+    const ScopedDefaultFace unlikeOpenSans;
     wendle::WendleLookAndFeel laf;
     const auto openSans = [] (float h) { return reference (BinaryData::OpenSansRegular_ttf, BinaryData::OpenSansRegular_ttfSize, h); };
     const auto openSansBold = [] (float h) { return reference (BinaryData::OpenSansBold_ttf, BinaryData::OpenSansBold_ttfSize, h); };
     const auto systemFace = juce::Font (24.0f);
-
-    if (std::abs (outlineWidth (openSans (24.0f)) - outlineWidth (systemFace)) < 8.0f)
-        GTEST_SKIP() << "the system's default face (" << systemFace.getTypefacePtr()->getName()
-                     << ") is as wide as Open Sans: no width tells them apart";
+    ASSERT_GT (std::abs (outlineWidth (openSans (24.0f)) - outlineWidth (systemFace)), 40.0f)
+        << "the default face (" << systemFace.getTypefacePtr()->getName() << ") must be told apart from Open Sans by width";
 
     TextPainter regular (wendle::fonts::regular (24.0f)), bold (wendle::fonts::bold (24.0f)), trap (systemFace);
 
