@@ -107,22 +107,47 @@ TEST_F (EditorScaling, HostResizesKeepTheAspectAndTheLimits)
 TEST_F (EditorScaling, ABurstOfResizesIsSavedOnceAfterTheFirst)
 {
     auto editor = open();
-    const auto opened = juce::Time::getMillisecondCounterHiRes();
+    // The editor's save timer, driven here by hand: its base class is private,
+    // which a C-style cast looks past. Nothing below runs the message loop, so
+    // the timer never fires by itself.
+    auto& saveTimer = (juce::Timer&) *editor;
+    ASSERT_TRUE (saveTimer.isTimerRunning()) << "opening asks for a save";
+    EXPECT_EQ (saveTimer.getTimerInterval(), Tarsel2Editor::saveDelayMs);
 
-    // resizes every 200 ms for a second: none of them postpones the save that
-    // opening the editor asked for
+    // An interval no resize uses marks the pending save: a resize that
+    // postponed it (started the countdown again) would put its own back.
+    constexpr int marked = 60 * 60 * 1000;
+    saveTimer.startTimer (marked);
+    settingsFile().deleteFile();
+    const auto saves = [this] { return settingsFile().existsAsFile() ? 1 : 0; };
+
     for (int i = 0; i < 5; ++i)
     {
         editor->setSize (1000 + 100 * (i + 1), 630 + 63 * (i + 1));
-        pump (200);
+        EXPECT_EQ (saveTimer.getTimerInterval(), marked) << "resize " << i << " postponed the save";
+        EXPECT_EQ (saves(), 0) << "resize " << i << " saved at once";
     }
 
-    EXPECT_EQ (savedScale(), -1.0) << "saved before its delay";
-    ASSERT_TRUE (pumpUntil ([this] { return savedScale() > 0.0; }, 3000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - opened, Tarsel2Editor::saveDelayMs - 50.0);
+    // The one save, with the burst's last scale; then nothing is pending, and
+    // closing saves nothing more.
+    saveTimer.timerCallback();
+    EXPECT_EQ (saves(), 1);
     EXPECT_DOUBLE_EQ (savedScale(), 1.5);
+    EXPECT_FALSE (saveTimer.isTimerRunning());
+    settingsFile().deleteFile();
+
+    // A later resize starts a burst of its own, with a save of its own.
+    editor->setSize (1250, 787);
+    ASSERT_TRUE (saveTimer.isTimerRunning());
+    EXPECT_EQ (saveTimer.getTimerInterval(), Tarsel2Editor::saveDelayMs);
+    EXPECT_EQ (saves(), 0);
+    saveTimer.timerCallback();
+    EXPECT_EQ (saves(), 1);
+    EXPECT_DOUBLE_EQ (savedScale(), 1.25);
+    settingsFile().deleteFile();
 
     close (editor);
+    EXPECT_EQ (saves(), 0) << "closing saved again what was saved";
 }
 
 TEST_F (EditorScaling, ClosingRightAfterAResizeStillSaves)
