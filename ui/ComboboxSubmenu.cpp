@@ -3,6 +3,7 @@
 #include "platform/ExternalOpener.h"
 #include "platform/FileAccess.h"
 #include "platform/MakerFolders.h"
+#include "ui/MenuPort.h"
 #include "ui/WendleFonts.h"
 
 #include <algorithm>
@@ -326,19 +327,15 @@ void ComboboxSubmenu::menuItemChosen (int result)
 
 void ComboboxSubmenu::mouseDown (const juce::MouseEvent&)
 {
-    auto shown = getMenu();
-    juce::Component::SafePointer<ComboboxSubmenu> safeThis (this);
-
-    shown.showMenuAsync (juce::PopupMenu::Options()
-                             .withTargetComponent (this)
-                             .withMinimumWidth (getWidth())
-                             .withMaximumNumColumns (2)
-                             .withStandardItemHeight (24),
-                         [safeThis] (int result)
-                         {
-                             if (safeThis != nullptr)
-                                 safeThis->menuItemChosen (result);
-                         });
+    // Through the menu port, as every widget's menu: it answers only while
+    // the box still exists.
+    MenuPort::current().show (*this, getMenu(),
+                              juce::PopupMenu::Options()
+                                  .withTargetComponent (this)
+                                  .withMinimumWidth (getWidth())
+                                  .withMaximumNumColumns (2)
+                                  .withStandardItemHeight (24),
+                              [this] (int result) { menuItemChosen (result); });
 }
 
 void ComboboxSubmenu::lookAndFeelChanged()

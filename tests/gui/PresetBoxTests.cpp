@@ -1,12 +1,14 @@
 // The preset box on a real presets tree under the test root: the menu read as
-// data (order, ids, names, empty and linked folders), stepping, selection by
-// path without an announcement, "Open presets folder" through the opener, and
-// the box as drawn.
+// data (order, ids, names, empty and linked folders), a click that shows it
+// through the menu port, stepping, selection by path without an announcement,
+// an empty presets folder, "Open presets folder" through the opener, and the
+// box as drawn.
 
 #include "platform/ExternalOpener.h"
 #include "support/DocumentsRoot.h"
 #include "support/GuiHarness.h"
 #include "ui/ComboboxSubmenu.h"
+#include "ui/MenuPort.h"
 #include "ui/WendleLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +245,64 @@ TEST_F (PresetBox, MenuAnswersChooseAnnounceOrOnlyOpenTheFolder)
             ticked.add (row.text);
 
     EXPECT_EQ (ticked.joinIntoString (","), "x 2");
+}
+
+TEST_F (PresetBox, AClickShowsTheMenuThroughThePortAndItsAnswerChooses)
+{
+    addTree();
+    wendle::RecordingMenuPort menus;
+    const wendle::MenuPort::ScopedOverride installed (menus);
+    wendle::WendleLookAndFeel laf ("Tarsel 2");
+    box.setLookAndFeel (&laf);
+    box.setBounds (0, 0, 236, 24);
+
+    click (box, { 20.0f, 12.0f });
+    ASSERT_EQ (menus.requests.size(), 1u);
+    const auto& request = menus.requests[0];
+    EXPECT_EQ (request.options.getTargetComponent(), &box);
+    EXPECT_EQ (request.options.getMinimumWidth(), 236);
+    EXPECT_EQ (request.options.getMaximumNumColumns(), 2);
+    EXPECT_EQ (request.options.getStandardItemHeight(), 24);
+    EXPECT_EQ (request.lookAndFeel, &laf);
+    EXPECT_EQ (describeMenu (request.menu, true), describeMenu (box.getMenu(), true));
+
+    // The chosen item is selected and announced; a dismissal changes nothing.
+    ASSERT_TRUE (menus.answerOpenRequest (2));
+    EXPECT_EQ (box.getCurrentPresetName(), presets().getChildFile ("Live/Deep/a.mvp").getFullPathName());
+    EXPECT_EQ (box.getShownText(), "a");
+    EXPECT_EQ (announced(), 1);
+
+    click (box, { 20.0f, 12.0f });
+    ASSERT_TRUE (menus.answerOpenRequest (0));
+    EXPECT_EQ (box.getShownText(), "a");
+    EXPECT_EQ (announced(), 1);
+
+    // An answer that comes after the box has gone reaches nothing.
+    auto gone = std::make_unique<ComboboxSubmenu> ("Tarsel 2", "Morvane");
+    gone->setBounds (0, 0, 236, 24);
+    click (*gone, { 20.0f, 12.0f });
+    gone.reset();
+    EXPECT_TRUE (menus.answerOpenRequest (3));
+
+    box.setLookAndFeel (nullptr);
+}
+
+TEST_F (PresetBox, AnEmptyPresetsFolderOffersOnlyToOpenItAndStepsToNoName)
+{
+    ASSERT_TRUE (presets().createDirectory());
+    box.rebuildPresetList (false);
+    // The separator before the folder item goes with nothing above it (JUCE
+    // drops a separator that would open a menu).
+    EXPECT_EQ (describeMenu (box.getMenu(), true), "Open presets folder #" + juce::String (ComboboxSubmenu::openFolderItemId));
+
+    for (const bool next : { true, false })
+    {
+        const auto before = announced();
+        next ? box.selectNext() : box.selectPrevious();
+        EXPECT_EQ (box.getShownText(), "") << (next ? "next" : "previous");
+        EXPECT_EQ (box.getCurrentPresetName(), "");
+        EXPECT_EQ (announced(), before + 1) << (next ? "next" : "previous");
+    }
 }
 
 TEST_F (PresetBox, LinksBackUpTheTreeEndAndListEveryPresetOnce)
