@@ -388,7 +388,9 @@ TEST (ConvolverEngine, EmbeddedResponsesLoadAtCommonRates)
 
             if (engine.getNormalisationGain() < ConvolverEngine::maximumNormalisationGain
                 && engine.getNormalisationGain() > ConvolverEngine::minimumNormalisationGain)
+            {
                 EXPECT_NEAR (energy, 1.0, 1e-3);
+            }
 
             EXPECT_EQ (engine.getResampledIr().getNumSamples(),
                        static_cast<int> (std::ceil (engine.getIrLength() * rate / engine.getIrSampleRate())));

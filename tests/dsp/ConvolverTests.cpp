@@ -414,7 +414,9 @@ TEST (ConvolverThreads, AudioThreadNeverWaitsForAHeldBackgroundThread)
             slowest = std::max (slowest, std::chrono::steady_clock::now() - start);
 
             if (block == 2 * T / H)
+            {
                 ASSERT_TRUE (hold.waitUntilHeld (std::chrono::seconds (2)));
+            }
         }
 
         EXPECT_TRUE (hold.isHeldNow());

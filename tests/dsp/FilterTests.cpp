@@ -134,9 +134,13 @@ TEST (Biquad, FrequencyStepGlidesWithoutAClick)
         out.push_back (f.processSample (0.5f * static_cast<float> (std::sin (dsptest::twoPi * 1000.0 * n / rate)), 0));
 
         if (n == stepAt)
+        {
             EXPECT_TRUE (f.isRamping());
+        }
         if (n == stepAt + 440)
+        {
             EXPECT_FALSE (f.isRamping()); // 10 ms at 44.1 kHz
+        }
     }
 
     // the largest second difference of the 0.5 amplitude sine itself

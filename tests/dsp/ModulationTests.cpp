@@ -30,7 +30,9 @@ TEST (Lfo, RateGlidesOver2205SamplesAtAnyRateThenMeasuresItsFrequency)
             lfo.getNextSample();
 
             if (n == 1103)
+            {
                 EXPECT_NEAR (lfo.getPhaseIncrement() * rate / dsptest::twoPi, 0.01 + 7.69 * 1103.0 / 2205.0, 1e-3) << rate;
+            }
         }
 
         EXPECT_NEAR (lfo.getPhaseIncrement() * rate / dsptest::twoPi, 7.7, 1e-5) << rate;

@@ -202,7 +202,9 @@ TEST_F (LegacyImport, ImportsTheTreeOnceAndSkipsWhatIsNoPreset)
 
         // Run twice: the second run replaces the first one's files.
         if (run == 1)
+        {
             ASSERT_TRUE (destination.getChildFile ("Old/Warm.mvp").replaceWithText ("changed since"));
+        }
 
         const auto result = importLegacyPresets (presets, destination, tapeTypeRange());
 
@@ -267,7 +269,9 @@ TEST_F (LegacyImport, WritesNothingOutsideTheDestination)
         EXPECT_EQ (target != juce::File(), c.inside) << c.relative;
 
         if (c.inside)
+        {
             EXPECT_TRUE (target.isAChildOf (destination)) << c.relative;
+        }
     }
 
     // A folder of the destination that is a link out of it is not written through.

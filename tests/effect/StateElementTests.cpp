@@ -148,7 +148,7 @@ TEST_F (StateTest, ClipboardCopyAndPasteCarryTheWholeStateAsText)
 
 TEST_F (StateTest, HostileInputOfEveryChannelGivesItsFallBackOrIsRejected)
 {
-    enum class Channel { hostState, clipboard, preset };
+    enum class Channel { hostState, pasted, preset };
     using Check = std::function<void (StateTest&, const std::vector<float>& before)>;
 
     const auto unchanged = [] (StateTest& t, const std::vector<float>& before) { EXPECT_EQ (t.snapshot(), before); };
@@ -187,11 +187,11 @@ TEST_F (StateTest, HostileInputOfEveryChannelGivesItsFallBackOrIsRejected)
         { Channel::hostState, "entity bomb", testsupport::entityBomb ("Tarsel2_SETTINGS"), unchanged },
         { Channel::hostState, "ten megabytes", tenMegabytes, unchanged },
         { Channel::hostState, "nesting deep enough to exhaust the stack", deep, unchanged },
-        { Channel::clipboard, "valid text", stateText ("Mix=\"0.5\""), expectValues ({ { "Mix", 0.5f } }) },
-        { Channel::clipboard, "non-XML text", "Hello", unchanged },
-        { Channel::clipboard, "entity bomb", testsupport::entityBomb ("Tarsel2_SETTINGS"), unchanged },
-        { Channel::clipboard, "ten megabytes", tenMegabytes, unchanged },
-        { Channel::clipboard, "empty clipboard", "", unchanged },
+        { Channel::pasted, "valid text", stateText ("Mix=\"0.5\""), expectValues ({ { "Mix", 0.5f } }) },
+        { Channel::pasted, "non-XML text", "Hello", unchanged },
+        { Channel::pasted, "entity bomb", testsupport::entityBomb ("Tarsel2_SETTINGS"), unchanged },
+        { Channel::pasted, "ten megabytes", tenMegabytes, unchanged },
+        { Channel::pasted, "empty clipboard", "", unchanged },
         { Channel::preset, "valid preset", stateText ("Mix=\"0.5\" Bypass=\"0\""), expectValues ({ { "Mix", 0.5f } }) },
         { Channel::preset, "entity bomb behind the marker", testsupport::entityBomb ("Tarsel2_SETTINGS"), unchanged },
         { Channel::preset, "ten megabytes", tenMegabytes, unchanged },
@@ -221,7 +221,7 @@ TEST_F (StateTest, HostileInputOfEveryChannelGivesItsFallBackOrIsRejected)
             for (size_t cut : { size_t (4), size_t (9), blob.getSize() / 2 })
                 processor->setStateInformation (blob.getData(), (int) cut);
         }
-        else if (c.channel == Channel::clipboard)
+        else if (c.channel == Channel::pasted)
         {
             clipboard.text = c.input;
             processor->pasteStateFromClipboard();

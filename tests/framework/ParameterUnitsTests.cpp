@@ -137,7 +137,9 @@ TEST (ParameterUnits, TypedTextLandsOnTheValueInUnits)
         EXPECT_NEAR (unitsOf (*p, normalised), c.units, std::abs (c.units) * 1.0e-5f + 1.0e-6f) << where;
 
         if (c.proportion != any)
+        {
             EXPECT_NEAR (normalised, c.proportion, 1.0e-5f) << where;
+        }
     }
 
     // typing a whole number survives the truncating display

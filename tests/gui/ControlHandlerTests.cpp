@@ -654,21 +654,29 @@ TEST_F (ControlHandlers, TheRandomizerKeepsToItsRulesThroughThePanel)
 
             // the knob shows its new value at once (a choice's knob steps by its own interval)
             if (dynamic_cast<wendle::WendleParameterChoice*> (parameter) == nullptr)
+            {
                 ASSERT_NEAR (knob->getValue(), (double) v, 1.0e-6) << where;
+            }
 
             if (untouched.contains (id) || ! knob->isLockable())
+            {
                 ASSERT_EQ (v, before[id]) << where;
+            }
             else if (id == "Mode")
                 modes.insert (params().Mode->getIndex());
             else if (id == "Mix")
                 mixFull += v == 1.0f ? 1 : 0;
             else if (id != "TapeType")
+            {
                 ASSERT_TRUE (isHundredth (v) && v < 1.0f) << where << ": " << v;
+            }
         }
 
         for (auto* parameter : processor->getParameters())
             if (const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID(); untouched.contains (id))
+            {
                 ASSERT_EQ (parameter->getValue(), before[id]) << id << " in run " << run;
+            }
     }
 
     EXPECT_NEAR (mixFull / (double) runs, 0.75, 0.05);
@@ -712,7 +720,9 @@ TEST_F (ControlHandlers, TheRandomizerKeepsToTheKnobsStepsWithSyncOn)
 
         for (const auto& e : tapeSent.getEvents())
             if (e.kind == GestureRecorder::Event::value)
+            {
                 ASSERT_TRUE (e.newValue == 0.0f || e.newValue == 0.501f || e.newValue == 1.0f) << where << ": " << e.newValue;
+            }
 
         tapeSent.clear();
         ASSERT_EQ (juce::roundToInt (p.tapeTypeKnob.getValue() * 2.0), params().TapeType->getIndex()) << where;

@@ -216,7 +216,9 @@ TEST_F (KnobTest, EveryChangeReachesTheHostInsideAGesture)
         EXPECT_GE (recorder.getEvents().size(), 3u) << c.action << ": " << recorder.describe();
 
         if (c.pattern != nullptr)
+        {
             EXPECT_EQ (recorder.describe(), c.pattern) << c.action;
+        }
 
         EXPECT_NEAR (knob.getValue(), p->getValue(), 1.0e-6) << c.action << ": the knob shows it";
     }

@@ -27,7 +27,7 @@ struct MenuEntry
     juce::String text;
     Kind kind = item;
     bool ticked = false, highlighted = false, enabled = true, subMenu = false, icon = false;
-    juce::String shortcut;
+    juce::String shortcut {};
 };
 
 std::unique_ptr<juce::Drawable> makeIcon()

@@ -647,11 +647,15 @@ TEST_F (MainPanel, StoredLocksAreAppliedASecondAfterTheBuild)
 
     for (auto* k : w.knobs)
         if (k != &w.intensityKnob)
+        {
             EXPECT_FALSE (k->isLocked()) << k->getTitle();
+        }
 
     for (auto* b : w.buttons)
         if (b != &w.bypassButton)
+        {
             EXPECT_FALSE (b->isLocked()) << b->getTitle();
+        }
 
     // A lock message with nothing changed leaves the list as it is; the locks
     // changed on widgets go to its end, name by name.

@@ -193,7 +193,9 @@ TEST_F (OptionsMenu, AFreshInstallationShowsEveryItemWithTheDefaultTicks)
     // every item acts through its own action, none through an id
     for (const auto& row : menuRows (menu))
         if (! row.isSeparator && ! row.hasSubMenu)
+        {
             EXPECT_TRUE (row.hasAction && row.itemId <= 0 && row.isEnabled) << row.text;
+        }
 
     // the audio options carry the gear, drawn in the panel's text colour
     const auto* audio = findMenuItem (menu, optionsmenu::audioOptions);
@@ -311,9 +313,13 @@ TEST_F (OptionsMenu, EveryOptionIsStoredAndSavedAtOnce)
         // the next menu shows the choice (Reset ticks the two 0% steps)
         const auto ticked = tickedPaths (buildOptionsMenu (host));
         if (juce::String (c.path) == "Image Adjustments/Reset")
+        {
             EXPECT_TRUE (ticked.contains ("Brightness/0%") && ticked.contains ("Contrast/0%")) << ticked;
+        }
         else if (! juce::String (c.path).endsWith ("Case Knock Sound"))
+        {
             EXPECT_TRUE (ticked.contains (c.path)) << c.path << ": " << ticked;
+        }
     }
 
     // what was saved is what the next instance starts with

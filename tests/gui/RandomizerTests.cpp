@@ -109,8 +109,10 @@ TEST (Randomizer, ValuesKeepToTheirRulesAndLockedControlsAreLeftAlone)
                 ASSERT_GE (v.normalised, 0.0f) << where;
 
                 if (auto r = ranges.find (id); r != ranges.end())
+                {
                     ASSERT_TRUE (v.normalised >= r->second.first - 1.0e-6f && v.normalised <= r->second.second + 1.0e-6f)
                         << where << ": " << v.normalised;
+                }
             }
         }
 

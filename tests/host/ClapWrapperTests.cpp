@@ -36,7 +36,9 @@ struct LoadedClap
     ~LoadedClap()
     {
         if (plugin != nullptr)
+        {
             EXPECT_TRUE (plugin->getThreadRuleFault().isEmpty()) << plugin->getThreadRuleFault();
+        }
     }
 
     const clap_plugin_t* raw() const { return &plugin->getClapPlugin(); }
@@ -186,13 +188,13 @@ TEST (ClapWrapper, ParameterInterfaceRefusesUnknownIdsAndBadArguments)
 
     for (uint32_t size : { 1u, 2u, 8u, 21u, 22u })
     {
-        char text[32];
-        std::memset (text, 'x', sizeof (text));
-        EXPECT_TRUE (params.value_to_text (clap.raw(), rateBallistic, 0.5, text, size)) << size;
-        EXPECT_EQ (std::string (text, strnlen (text, sizeof (text))), std::string (full, juce::jmin<size_t> (size - 1, 21))) << size;
+        char shortText[32];
+        std::memset (shortText, 'x', sizeof (shortText));
+        EXPECT_TRUE (params.value_to_text (clap.raw(), rateBallistic, 0.5, shortText, size)) << size;
+        EXPECT_EQ (std::string (shortText, strnlen (shortText, sizeof (shortText))), std::string (full, juce::jmin<size_t> (size - 1, 21))) << size;
 
-        for (size_t i = size; i < sizeof (text); ++i)
-            ASSERT_EQ (text[i], 'x') << "byte " << i << " written with size " << size;
+        for (size_t i = size; i < sizeof (shortText); ++i)
+            ASSERT_EQ (shortText[i], 'x') << "byte " << i << " written with size " << size;
     }
 
     // ranges and defaults are consistent for every parameter

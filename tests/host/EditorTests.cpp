@@ -402,7 +402,9 @@ TEST_P (FormatEditor, OpensAtTheStoredScaleAndTakesTheHostsSizesAtItsAspect)
             EXPECT_EQ (taken, sizeForScale (taken.x / 1000.0));
 
             if (c.taken.x > 0)
+            {
                 EXPECT_EQ (taken, c.taken);
+            }
         }
     }
 
@@ -575,7 +577,9 @@ TEST (ClapEditor, TellsTheHostItsResizeRulesAndAdjustsSizesAsItWillTakeThem)
         EXPECT_EQ (adjusted, sizeForScale (adjusted.x / 1000.0));
 
         if (c.adjusted.x > 0)
+        {
             EXPECT_EQ (adjusted, c.adjusted);
+        }
 
         // set_size takes exactly what adjust_size said, whatever it is given
         ASSERT_TRUE (gui->set_size (plugin, c.w, c.h));
@@ -675,8 +679,8 @@ TEST_P (Vst3FormatEditor, LocksRestoredWhileTheEditorIsOpenHoldThroughTheRandomi
 }
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, Vst3FormatEditor, testing::Values (Format::vst3),
-                          [] (const auto& info) { return std::string (testsupport::nameOf (info.param)); });
+                          [] (const auto& testInfo) { return std::string (testsupport::nameOf (testInfo.param)); });
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, FormatEditor, testing::Values (Format::vst3, Format::vst2, Format::clap),
-                          [] (const auto& info) { return std::string (testsupport::nameOf (info.param)); });
+                          [] (const auto& testInfo) { return std::string (testsupport::nameOf (testInfo.param)); });
 

@@ -128,8 +128,8 @@ TEST_P (FormatTest, CarriesTheMakersNewsAddressAndNoTestAddress)
 {
     const juce::URL address (ProductInfo::newsAddress);
     EXPECT_TRUE (address.toString (false).startsWith ("https://")) << ProductInfo::newsAddress;
-    for (const auto* local : { "127.0.0.1", "localhost", "[::1]" })
-        EXPECT_NE (address.getDomain(), juce::String (local)) << ProductInfo::newsAddress;
+    for (const auto* loopback : { "127.0.0.1", "localhost", "[::1]" })
+        EXPECT_NE (address.getDomain(), juce::String (loopback)) << ProductInfo::newsAddress;
 
     auto library = testsupport::pluginFile (GetParam());
     if (library.isDirectory())
@@ -225,7 +225,9 @@ TEST_P (FormatTest, ShowsTheProcessorsParametersWithTheirOwnTexts)
         }
 
         if (GetParam() != Format::vst2)
+        {
             EXPECT_EQ (p->getText (p->getDefaultValue(), 128), expected->getText (expected->getDefaultValue(), 128)) << where;
+        }
     }
 }
 
@@ -401,4 +403,4 @@ TEST_P (FormatTest, HostAutomationReachesTheSound)
 }
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, FormatTest, testing::Values (Format::vst3, Format::vst2, Format::clap),
-                          [] (const auto& info) { return formatName (info).toStdString(); });
+                          [] (const auto& testInfo) { return formatName (testInfo).toStdString(); });

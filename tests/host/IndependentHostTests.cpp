@@ -257,4 +257,4 @@ TEST_P (ArdourSession, PlaysThroughThePluginAndSetsItsParameters)
 INSTANTIATE_TEST_SUITE_P (Deliverables, ArdourSession,
                           testing::Values (ArdourSessionCase { testsupport::Format::vst3, "VST3", ".vst3", 1 },
                                            ArdourSessionCase { testsupport::Format::vst2, "LXVST", ".lxvst", 0 }),
-                          [] (const auto& info) { return std::string (info.param.type); });
+                          [] (const auto& testInfo) { return std::string (testInfo.param.type); });

@@ -138,7 +138,9 @@ TEST (ParameterHost, HostSeesTheFortySevenParametersInOrder)
         // the typed form of the shown text lands on the default again (Stereo
         // Delay's typed rule follows the delay time, not its text)
         if (shown != headOff && i != 41)
+        {
             EXPECT_NEAR (p->getValueForText (shown), row.defaultValue, 2.0e-3f) << where << ": " << shown;
+        }
     }
 }
 

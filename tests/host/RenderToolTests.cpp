@@ -107,7 +107,9 @@ TEST_P (RenderTool, TakesTheParametersOwnTextsAndRefusesOthers)
         EXPECT_EQ (shown, c.shown != nullptr ? juce::String (c.shown) : before) << c.assignment;
 
         if (! c.accepted)
+        {
             EXPECT_TRUE (error.contains ("is not a value of " + parameter->getName (256))) << error;
+        }
     }
 
     EXPECT_EQ (hosted->setParameterFromText ("Loudness=11"), "no parameter named \"Loudness\"");
@@ -180,4 +182,4 @@ TEST_P (RenderTool, SyncedHeadFollowsTheTempoAndMeter)
 }
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, RenderTool, testing::Values (Format::vst3, Format::vst2, Format::clap),
-                          [] (const auto& info) { return std::string (testsupport::nameOf (info.param)); });
+                          [] (const auto& testInfo) { return std::string (testsupport::nameOf (testInfo.param)); });

@@ -350,7 +350,7 @@ void hostileAutomation (double rate, int oversample, bool walkOversample)
 
     for (int start = 0, blockIndex = 0; start < audio.getNumSamples(); start += 256, ++blockIndex)
     {
-        for (size_t i = 0; i < parameters.size(); ++i)
+        for (size_t i = 0; i < (size_t) parameters.size(); ++i)
         {
             auto* parameter = parameters[(int) i];
 

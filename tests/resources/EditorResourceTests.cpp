@@ -277,7 +277,9 @@ TEST (EditorResources, EveryEmbeddedPictureDrawingAndTypefaceIsChecked)
         const juce::String name (BinaryData::namedResourceList[i]);
 
         if (name.endsWith ("_png") || name.endsWith ("_svg") || name.endsWith ("_ttf"))
+        {
             EXPECT_TRUE (known.count (name) == 1) << name.toStdString() << " is embedded but not checked";
+        }
     }
 
     for (auto& name : known)

@@ -90,7 +90,9 @@ public:
         // A test that replaced the maker-wide settings without the closed
         // address let every processor it made ask the real news service.
         if (start == withClosedNews)
+        {
             EXPECT_EQ (newsThatLeavesTheMachine (folder), juce::String()) << "the maker-wide settings under " << folder.getFullPathName();
+        }
        #endif
 
         wendle::platform::setDocumentsRootForTesting (previousRoot);
