@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace wendle
 {
@@ -43,17 +45,46 @@ void releaseRequest()
 
 // The network requests that run on threads of their own. A request left behind
 // by a destroyed service still runs code of this library, so the library's
-// unloading (the static's destruction) waits for the last of them.
+// unloading (the static's destruction) waits for the last of them, and joins
+// every thread, so that nothing of theirs outlives the process's end.
 struct RequestThreads
 {
     std::mutex mutex;
     std::condition_variable ended;
     int running = 0; // under mutex
+    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads; // under mutex
+
+    void add (std::thread thread, std::shared_ptr<std::atomic<bool>> done)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        // Those that have ended are joined here: they are past their last step.
+        for (auto it = threads.begin(); it != threads.end();)
+        {
+            if (it->second->load())
+            {
+                it->first.join();
+                it = threads.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+
+        threads.emplace_back (std::move (thread), std::move (done));
+    }
 
     ~RequestThreads()
     {
         std::unique_lock<std::mutex> lock (mutex);
-        ended.wait_for (lock, std::chrono::seconds (30), [this] { return running == 0; });
+        const bool allEnded = ended.wait_for (lock, std::chrono::seconds (30), [this] { return running == 0; });
+
+        for (auto& [thread, done] : threads)
+            if (allEnded || done->load())
+                thread.join();
+            else
+                thread.detach();
     }
 };
 
@@ -298,8 +329,8 @@ struct PluginNotifications::Request
         for (int redirects = 0;; ++redirects)
         {
             // The client itself would follow a redirect anywhere: it follows none.
-            juce::WebInputStream stream (juce::URL (current).withParameter (requestField, fileName), true);
-            stream.withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (0);
+            juce::WebInputStream connection (juce::URL (current).withParameter (requestField, fileName), true);
+            connection.withConnectionTimeout (connectionTimeoutMs).withNumRedirectsToFollow (0);
 
             {
                 const std::lock_guard<std::mutex> lock (mutex);
@@ -307,21 +338,21 @@ struct PluginNotifications::Request
                 if (abandoned)
                     return false;
 
-                this->stream = &stream;
+                stream = &connection;
             }
 
-            const auto result = read (stream, deadline, out);
+            const auto result = read (connection, deadline, out);
 
             // JUCE's client on Linux loses the first header line of a reply;
             // a Location there is not seen, and the redirect is not followed.
             juce::String location;
 
             if (result == Step::redirect)
-                location = stream.getResponseHeaders()["Location"].trim();
+                location = connection.getResponseHeaders()["Location"].trim();
 
             {
                 const std::lock_guard<std::mutex> lock (mutex);
-                this->stream = nullptr;
+                stream = nullptr;
             }
 
             if (result != Step::redirect)
@@ -390,7 +421,9 @@ void PluginNotifications::fetch()
         ++threads.running;
     }
 
-    std::thread ([request]
+    auto done = std::make_shared<std::atomic<bool>> (false);
+
+    std::thread thread ([request, done]
     {
         juce::MemoryBlock reply;
         const bool complete = request->perform (reply);
@@ -407,8 +440,11 @@ void PluginNotifications::fetch()
         auto& threads = requestThreads();
         const std::lock_guard<std::mutex> lock (threads.mutex);
         --threads.running;
+        done->store (true);
         threads.ended.notify_all();
-    }).detach();
+    });
+
+    requestThreads().add (std::move (thread), std::move (done));
 
     juce::MemoryBlock reply;
     bool complete = false;

@@ -3,6 +3,8 @@
 // stands where a settings file belongs. Loading never blocks, the file is never
 // written over, and what the session sets stays in memory. A link is written
 // through, and a maker-wide file full of other products' keys keeps them all.
+// The roots start empty: no processor here asks for news (a FIFO stands in the
+// news cache's place where one is made).
 
 #include "effect/Tarsel2.h"
 #include "framework/SettingsStore.h"
@@ -61,7 +63,7 @@ TEST (HostileSettingsThreads, AFileThatCannotBeReadIsNeverWrittenOver)
     {
         for (const auto kind : { Hostile::fifo, Hostile::linkToFifo, Hostile::folder, Hostile::oversized, Hostile::unreadable })
         {
-            testsupport::ScopedDocumentsRoot root;
+            testsupport::ScopedDocumentsRoot root (testsupport::ScopedDocumentsRoot::empty);
             const auto file = root.settingsFolder().getChildFile (settings.name);
             ASSERT_TRUE (testsupport::plant (kind, file, "<X a=\"" + overCap + "\"/>"));
             const auto before = testsupport::fingerprintOf (file);
@@ -92,7 +94,7 @@ TEST (HostileSettingsThreads, AFileThatCannotBeReadIsNeverWrittenOver)
 
 TEST (HostileSettingsThreads, AProcessorOnFifosIsBuiltAtOnceAndSavesNothing)
 {
-    testsupport::ScopedDocumentsRoot root;
+    testsupport::ScopedDocumentsRoot root (testsupport::ScopedDocumentsRoot::empty);
     const auto plugin = root.settingsFolder().getChildFile ("Tarsel2.mvs");
     const auto makerWide = root.settingsFolder().getChildFile ("Morvane.mvs");
     const auto cache = root.maker().getChildFile ("Temp/News/Tarsel2.mvn");
@@ -123,7 +125,7 @@ TEST (HostileSettings, ALinkedFileIsWrittenThroughItsLink)
 {
     for (const auto& settings : settingsFiles)
     {
-        testsupport::ScopedDocumentsRoot root;
+        testsupport::ScopedDocumentsRoot root (testsupport::ScopedDocumentsRoot::empty);
         const auto elsewhere = root.get().getChildFile ("synced").getChildFile (settings.name);
         ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
         ASSERT_TRUE (elsewhere.replaceWithText ("<Kept Other=\"7\"/>"));
@@ -155,7 +157,7 @@ TEST (HostileSettings, ALinkedFileIsWrittenThroughItsLink)
 
 TEST (HostileSettings, AMakerWideFileOfManyProductsKeepsEveryKeyThroughAToggle)
 {
-    testsupport::ScopedDocumentsRoot root;
+    testsupport::ScopedDocumentsRoot root (testsupport::ScopedDocumentsRoot::empty);
     juce::String text ("<MORVANE_GLOBAL_SETTINGS");
 
     for (int product = 0; product < 100; ++product)
@@ -182,7 +184,7 @@ TEST (HostileSettings, AMakerWideFileOfManyProductsKeepsEveryKeyThroughAToggle)
 
 TEST (HostileSettings, AFileThatIsNotXmlIsStillReplacedByTheNextSave)
 {
-    testsupport::ScopedDocumentsRoot root;
+    testsupport::ScopedDocumentsRoot root (testsupport::ScopedDocumentsRoot::empty);
     ASSERT_TRUE (root.settingsFolder().createDirectory());
     const auto file = root.settingsFolder().getChildFile ("Tarsel2.mvs");
     ASSERT_TRUE (file.replaceWithText ("this is not xml"));

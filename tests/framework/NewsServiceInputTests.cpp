@@ -177,7 +177,7 @@ TEST (NewsInputThreads, DeletionWhileTheConnectHangsTakesAboutASecondAtMost)
     const auto ms = juce::Time::getMillisecondCounterHiRes() - before;
 
     std::cout << "deletion while the connect hangs: " << juce::roundToInt (ms) << " ms\n";
-    EXPECT_LT (ms, 1200.0);
+    EXPECT_LT (ms, 1200.0);  // the bound the destructor keeps, whatever the build
 
     // A new instance asks afresh rather than waiting for the one left behind.
     LoopbackHttpServer server (newerVersion);

@@ -31,6 +31,13 @@ namespace
 {
 using Panel = PresetPanelStandIn;
 
+// Bounds of time, for a build that runs several times slower under the sanitizers.
+#if TARSEL2_SANITIZED_BUILD
+constexpr double slowdown = 4.0;
+#else
+constexpr double slowdown = 1.0;
+#endif
+
 /** Writes bytes at a path given as the system's bytes (a name need not be UTF-8). */
 bool writeRaw (const std::string& path, const std::string& bytes)
 {
@@ -55,7 +62,7 @@ std::string presetWithIntensity (float intensity)
            + "\"/>\r\n";
 }
 
-class HostilePresets : public testing::Test
+class HostilePresetThreads : public testing::Test
 {
 public:
     ScopedDocumentsRoot root;
@@ -88,7 +95,7 @@ public:
 };
 } // namespace
 
-TEST_F (HostilePresets, TheBoxListsOnlyRegularFilesAndNothingThereBlocks)
+TEST_F (HostilePresetThreads, TheBoxListsOnlyRegularFilesAndNothingThereBlocks)
 {
     ASSERT_TRUE (presets().createDirectory());
 
@@ -125,7 +132,7 @@ TEST_F (HostilePresets, TheBoxListsOnlyRegularFilesAndNothingThereBlocks)
     EXPECT_FLOAT_EQ (intensity(), 0.25f);
 }
 
-TEST_F (HostilePresets, NamesThatAreNotUtf8AreShownReadablyAndTheirPresetsLoadAndDelete)
+TEST_F (HostilePresetThreads, NamesThatAreNotUtf8AreShownReadablyAndTheirPresetsLoadAndDelete)
 {
     // A folder of the presets tree, and the data folder above the whole tree.
     const std::string latin1Folder = "Caf\xe9";
@@ -180,7 +187,7 @@ TEST_F (HostilePresets, NamesThatAreNotUtf8AreShownReadablyAndTheirPresetsLoadAn
     wendle::platform::setDocumentsRootForTesting (root.get());
 }
 
-TEST_F (HostilePresets, ALinkToTheRootIsCutShortAndSteppingDoesNotReadTheTreeAgain)
+TEST_F (HostilePresetThreads, ALinkToTheRootIsCutShortAndSteppingDoesNotReadTheTreeAgain)
 {
     ASSERT_TRUE (presets().createDirectory());
 
@@ -195,7 +202,7 @@ TEST_F (HostilePresets, ALinkToTheRootIsCutShortAndSteppingDoesNotReadTheTreeAga
     const auto walkMs = juce::Time::getMillisecondCounterHiRes() - started;
     std::cout << "preset list with a link to /: " << juce::roundToInt (walkMs) << " ms\n";
 
-    EXPECT_LT (walkMs, 1500.0);
+    EXPECT_LT (walkMs, 1500.0 * slowdown);
     EXPECT_TRUE (panel->box.isListCutShort());
     const auto rows = menuRows (panel->box.getMenu());
     const auto cutShort = std::find_if (rows.begin(), rows.end(), [] (const MenuRow& r)
@@ -217,7 +224,7 @@ TEST_F (HostilePresets, ALinkToTheRootIsCutShortAndSteppingDoesNotReadTheTreeAga
     }
 
     EXPECT_EQ (panel->box.getCurrentIndex(), firstId);
-    EXPECT_LT (worstStepMs, 100.0);
+    EXPECT_LT (worstStepMs, 100.0 * slowdown);
 
     // A change to the folder is seen at the next step.
     ASSERT_TRUE (writeRaw (presetsPath() + "/0 First.mvp", presetWithIntensity (0.5f)));
@@ -226,7 +233,7 @@ TEST_F (HostilePresets, ALinkToTheRootIsCutShortAndSteppingDoesNotReadTheTreeAga
     EXPECT_EQ (panel->box.getNumPresets(), presetsBefore + 1);
 }
 
-TEST_F (HostilePresets, TwentyThousandEmptyFoldersListQuickly)
+TEST_F (HostilePresetThreads, TwentyThousandEmptyFoldersListQuickly)
 {
     ASSERT_TRUE (presets().createDirectory());
 
@@ -238,12 +245,12 @@ TEST_F (HostilePresets, TwentyThousandEmptyFoldersListQuickly)
     const auto ms = juce::Time::getMillisecondCounterHiRes() - started;
     std::cout << "preset list of 20,000 empty folders: " << juce::roundToInt (ms) << " ms\n";
 
-    EXPECT_LT (ms, 1000.0);
+    EXPECT_LT (ms, 1000.0 * slowdown);
     EXPECT_FALSE (panel->box.isListCutShort());
     EXPECT_EQ (menuRows (panel->box.getMenu()).size(), size_t (20000 + 2));
 }
 
-TEST_F (HostilePresets, AnImportReadsOnlyRegularFilesAndFollowsOnlyLinksThatStayInside)
+TEST_F (HostilePresetThreads, AnImportReadsOnlyRegularFilesAndFollowsOnlyLinksThatStayInside)
 {
     const auto source = root.get().getChildFile ("older");
     const auto inside = source.getChildFile ("Sub");
@@ -289,7 +296,7 @@ TEST_F (HostilePresets, AnImportReadsOnlyRegularFilesAndFollowsOnlyLinksThatStay
     EXPECT_EQ (fingerprintOf (source.getChildFile ("Pipe.mvp")), fifoBefore);
 }
 
-TEST_F (HostilePresets, AnImportOfTwentyThousandPresetsLeavesTheEditorResponsive)
+TEST_F (HostilePresetThreads, AnImportOfTwentyThousandPresetsLeavesTheEditorResponsive)
 {
     const auto source = root.get().getChildFile ("many");
     ASSERT_TRUE (source.createDirectory());
@@ -326,6 +333,6 @@ TEST_F (HostilePresets, AnImportOfTwentyThousandPresetsLeavesTheEditorResponsive
 
     EXPECT_EQ (done.title, "Import Finished");
     EXPECT_EQ (done.message, "20000 presets imported.\n\nYou can find the presets in the Imported Presets folder");
-    EXPECT_LT (heartbeat.longest, 500.0) << "the list read afterwards included";
+    EXPECT_LT (heartbeat.longest, 500.0 * slowdown) << "the list read afterwards included";
     EXPECT_EQ (panel->box.getNumPresets(), 20000);
 }

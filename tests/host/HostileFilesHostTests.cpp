@@ -11,8 +11,9 @@
 
 TEST (HostileFilesHostThreads, FifosInPlaceOfEveryFileBlockNeitherTheScanNorTheInstance)
 {
-    // XDG_DATA_HOME names it for the plug-in's own copy of the framework.
-    testsupport::ScopedDocumentsRoot documents;
+    // XDG_DATA_HOME names it for the plug-in's own copy of the framework. It
+    // starts empty: with a FIFO for its cache the news service asks nothing.
+    testsupport::ScopedDocumentsRoot documents (testsupport::ScopedDocumentsRoot::empty);
     const juce::File places[] { documents.settingsFolder().getChildFile ("Tarsel2.mvs"),
                                 documents.settingsFolder().getChildFile ("Morvane.mvs"),
                                 documents.maker().getChildFile ("Temp/News/Tarsel2.mvn") };

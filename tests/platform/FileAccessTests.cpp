@@ -70,7 +70,7 @@ TEST (FileAccess, PathsCompareAsBytesWithASeparator)
 
 TEST (FileAccess, AReplacedFileKeepsItsPermissionsAndOnlyRegularFilesAreReplaced)
 {
-    testsupport::ScopedDocumentsRoot root;
+    testsupport::ScopedDocumentsRoot root (testsupport::ScopedDocumentsRoot::empty);
     const auto file = root.get().getChildFile ("shared.mvs");
     ASSERT_TRUE (file.replaceWithText ("old"));
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0640), 0);

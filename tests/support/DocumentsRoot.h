@@ -3,7 +3,10 @@
 #include "framework/PluginNotifications.h"
 #include "platform/MakerFolders.h"
 
+#include <atomic>
 #include <cstdlib>
+
+#include <unistd.h>
 
 // The benchmarks use these roots too, without GoogleTest.
 #if TARSEL2_TEST_PROGRAM
@@ -72,8 +75,7 @@ public:
 
     explicit ScopedDocumentsRoot (Start startWith = withClosedNews)
         : start (startWith),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tarsel2-root-" + juce::String (juce::Time::getHighResolutionTicks()), {}, false))
+          folder (uniqueFolder())
     {
         folder.createDirectory();
         if (start == withClosedNews)
@@ -101,6 +103,18 @@ public:
     }
 
     const juce::File& get() const noexcept { return folder; }
+
+    /** A folder no other root has, in this process or in another: the test
+        programs run side by side, and a name made of the time alone was
+        sometimes taken by two of them (the first to end deleted the other's). */
+    static juce::File uniqueFolder()
+    {
+        static std::atomic<int> counter { 0 };
+        return juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getNonexistentChildFile ("tarsel2-root-" + juce::String (static_cast<int> (::getpid())) + "-"
+                                          + juce::String (++counter) + "-" + juce::String (juce::Time::getHighResolutionTicks()),
+                                      {}, false);
+    }
     juce::File maker() const { return folder.getChildFile ("Morvane"); }
     juce::File settingsFolder() const { return maker().getChildFile ("Settings"); }
     juce::File presetsFolder() const { return maker().getChildFile ("Presets"); }
