@@ -54,6 +54,14 @@ struct RequestThreads
     int running = 0; // under mutex
     std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads; // under mutex
 
+    RequestThreads()
+    {
+        // JUCE's HTTP client makes process-wide statics (its library lock among
+        // them) with its first stream. Made here, before this registry is
+        // complete, they are destroyed after it has joined the last request.
+        const juce::WebInputStream first (juce::URL(), false);
+    }
+
     void add (std::thread thread, std::shared_ptr<std::atomic<bool>> done)
     {
         const std::lock_guard<std::mutex> lock (mutex);
@@ -255,6 +263,10 @@ void PluginNotifications::startCheck()
         ownsRequest = ! gate.inFlight;
         gate.inFlight = true;
     }
+
+    // The HTTP client's process-wide parts (and the TLS library's) are made
+    // here, on the message thread, which outlives every request's thread.
+    requestThreads();
 
     if (! startThread() && ownsRequest)
         releaseRequest();

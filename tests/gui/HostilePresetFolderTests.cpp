@@ -32,11 +32,7 @@ namespace
 using Panel = PresetPanelStandIn;
 
 // Bounds of time, for a build that runs several times slower under the sanitizers.
-#if TARSEL2_SANITIZED_BUILD
-constexpr double slowdown = 4.0;
-#else
-constexpr double slowdown = 1.0;
-#endif
+constexpr double slowdown = sanitizerSlowdown;
 
 /** Writes bytes at a path given as the system's bytes (a name need not be UTF-8). */
 bool writeRaw (const std::string& path, const std::string& bytes)

@@ -250,9 +250,10 @@ TEST_F (PresetBox, MenuAnswersChooseAnnounceOrOnlyOpenTheFolder)
 TEST_F (PresetBox, AClickShowsTheMenuThroughThePortAndItsAnswerChooses)
 {
     addTree();
+    // Before the port, whose recorded menus refer to it until they go.
+    wendle::WendleLookAndFeel laf ("Tarsel 2");
     wendle::RecordingMenuPort menus;
     const wendle::MenuPort::ScopedOverride installed (menus);
-    wendle::WendleLookAndFeel laf ("Tarsel 2");
     box.setLookAndFeel (&laf);
     box.setBounds (0, 0, 236, 24);
 

@@ -19,6 +19,15 @@
 namespace testsupport
 {
 
+/** How much slower a sanitized build runs, for bounds of time. */
+#if defined (__SANITIZE_THREAD__)
+inline constexpr double sanitizerSlowdown = 10.0;
+#elif defined (__SANITIZE_ADDRESS__)
+inline constexpr double sanitizerSlowdown = 4.0;
+#else
+inline constexpr double sanitizerSlowdown = 1.0;
+#endif
+
 /** What an untidy or hostile disk puts where the plug-in expects a file: the
     kinds of thing each place the plug-in reads is tested with. */
 enum class Hostile
@@ -172,10 +181,11 @@ private:
     std::thread thread;
 };
 
-/** Runs the work on the calling thread; true when it ended within the bound. */
+/** Runs the work on the calling thread; true when it ended within the bound
+    (longer in a sanitized build). */
 inline bool endsWithin (int milliseconds, const juce::File& fifoFolder, const std::function<void()>& work)
 {
-    FifoWatchdog watchdog (fifoFolder, milliseconds);
+    FifoWatchdog watchdog (fifoFolder, static_cast<int> (milliseconds * sanitizerSlowdown));
     work();
     return watchdog.stop();
 }
