@@ -34,4 +34,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "${ctest_args[@]}" "$@"
+# Under ThreadSanitizer every test runs several times slower and heavier:
+# half as many at once keeps the tests that bound time meaningful.
+jobs="$(nproc)"
+[ "$build" = build/tsan ] && jobs=$(( jobs > 3 ? jobs / 2 : 2 ))
+
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "${ctest_args[@]}" "$@"

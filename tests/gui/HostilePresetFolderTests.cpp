@@ -58,7 +58,7 @@ std::string presetWithIntensity (float intensity)
            + "\"/>\r\n";
 }
 
-class HostilePresetThreads : public testing::Test
+class HostilePresets : public testing::Test
 {
 public:
     ScopedDocumentsRoot root;
@@ -88,6 +88,11 @@ public:
     {
         folder.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
     }
+};
+
+/** The cases that run threads: the watchdog, or the import's own thread. */
+class HostilePresetThreads : public HostilePresets
+{
 };
 } // namespace
 
@@ -128,7 +133,7 @@ TEST_F (HostilePresetThreads, TheBoxListsOnlyRegularFilesAndNothingThereBlocks)
     EXPECT_FLOAT_EQ (intensity(), 0.25f);
 }
 
-TEST_F (HostilePresetThreads, NamesThatAreNotUtf8AreShownReadablyAndTheirPresetsLoadAndDelete)
+TEST_F (HostilePresets, NamesThatAreNotUtf8AreShownReadablyAndTheirPresetsLoadAndDelete)
 {
     // A folder of the presets tree, and the data folder above the whole tree.
     const std::string latin1Folder = "Caf\xe9";
@@ -183,7 +188,7 @@ TEST_F (HostilePresetThreads, NamesThatAreNotUtf8AreShownReadablyAndTheirPresets
     wendle::platform::setDocumentsRootForTesting (root.get());
 }
 
-TEST_F (HostilePresetThreads, ALinkToTheRootIsCutShortAndSteppingDoesNotReadTheTreeAgain)
+TEST_F (HostilePresets, ALinkToTheRootIsCutShortAndSteppingDoesNotReadTheTreeAgain)
 {
     ASSERT_TRUE (presets().createDirectory());
 
@@ -229,7 +234,7 @@ TEST_F (HostilePresetThreads, ALinkToTheRootIsCutShortAndSteppingDoesNotReadTheT
     EXPECT_EQ (panel->box.getNumPresets(), presetsBefore + 1);
 }
 
-TEST_F (HostilePresetThreads, TwentyThousandEmptyFoldersListQuickly)
+TEST_F (HostilePresets, TwentyThousandEmptyFoldersListQuickly)
 {
     ASSERT_TRUE (presets().createDirectory());
 

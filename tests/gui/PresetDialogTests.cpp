@@ -67,6 +67,10 @@ public:
         return processor.getParams().Intensity->getValue();
     }
 };
+/** The cases that import: the import converts on a thread of its own. */
+class PresetDialogThreads : public PresetDialogs
+{
+};
 } // namespace
 
 TEST_F (PresetDialogs, TheSaveDialogProposesTheCurrentPresetUnlessItIsTheMakersOwn)
@@ -254,7 +258,7 @@ TEST_F (PresetDialogs, OnlyPresetFilesInThePresetsFolderAreDeleted)
     EXPECT_FALSE (presetdialogs::isDeletablePreset (inside, juce::File()));
 }
 
-TEST_F (PresetDialogs, AnAnswerAfterTheEditorClosedTouchesNothing)
+TEST_F (PresetDialogThreads, AnAnswerAfterTheEditorClosedTouchesNothing)
 {
     const auto dub = writePreset ("Dub.mvp", 0.5f);
     const auto older = root.get().getChildFile ("older");
@@ -290,7 +294,7 @@ TEST_F (PresetDialogs, AnAnswerAfterTheEditorClosedTouchesNothing)
     }
 }
 
-TEST_F (PresetDialogs, ImportConvertsTheChosenTreeAndSaysWhatItDid)
+TEST_F (PresetDialogThreads, ImportConvertsTheChosenTreeAndSaysWhatItDid)
 {
     const auto older = root.get().getChildFile ("older presets");
     older.createDirectory();

@@ -6,7 +6,8 @@ CTest gives the label "threads" by that suffix alone (tests/CMakeLists.txt),
 and CI runs the label under ThreadSanitizer: a threaded test in a suite of
 another name would never be seen by it. The marks below are what starts a
 second thread in a test: a thread of the standard library or of JUCE, the
-loopback news server, a news check, and the two signal blocks that start
+loopback news server, a news check, the watchdog of the hostile-file tests,
+an import of older presets (it converts on a thread of its own), and the two signal blocks that start
 threads of their own: the convolver (its tail runs on a background thread)
 and the file player (it loads on one). A test counts as threaded when its body or its
 fixture's class uses one of them.
@@ -24,6 +25,7 @@ MARKS = [
     r":\s*(?:public\s+|private\s+)?juce::Thread\b",
     r"\bThreadPool\b", r"\bTimeSliceThread\b",
     r"\bLoopbackHttpServer\b", r"\bstartCheck\b", r"\bstartNewsCheck\b",
+    r"\bendsWithin\b", r"\bFifoWatchdog\b", r"\bimportOlderPresetsWithDialog\b",
     r"\bBackgroundHold\b", r"\b(?:wendle::)?(?:Tail)?Convolver\b", r"\b(?:wendle::)?Playback\b",
 ]
 MARK = re.compile("|".join(MARKS))
