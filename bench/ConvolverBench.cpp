@@ -43,8 +43,7 @@ const wendle::ConvolverEngine& preparedReference (int blockSize)
 
 const juce::AudioBuffer<float>& inputSignal()
 {
-    static const juce::AudioBuffer<float> signal = []
-    {
+    static const juce::AudioBuffer<float> signal = [] {
         juce::AudioBuffer<float> b (2, static_cast<int> (rate * secondsPerRun) + 8192);
         std::mt19937 rng (42);
         std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
@@ -69,8 +68,7 @@ void runPaced (benchmark::State& state, int blockSize, Process&& process)
 
     for (auto _ : state)
     {
-        micros = benchsupport::runPacedBlocks (numBlocks, blockSize / rate, [&] (int b)
-        {
+        micros = benchsupport::runPacedBlocks (numBlocks, blockSize / rate, [&] (int b) {
             for (int ch = 0; ch < 2; ++ch)
                 buffer.copyFrom (ch, 0, input, ch, b * blockSize, blockSize);
 
@@ -121,8 +119,7 @@ void runJuce (benchmark::State& state, juce::dsp::Convolution& convolution, int 
     // The response is installed by the audio thread once a background thread
     // has built it, then cross-faded in: run until both are over.
     juce::AudioBuffer<float> silence (2, blockSize);
-    const auto process = [&] (juce::AudioBuffer<float>& b)
-    {
+    const auto process = [&] (juce::AudioBuffer<float>& b) {
         juce::dsp::AudioBlock<float> block (b);
         convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
     };
@@ -165,7 +162,7 @@ void BM_JuceNonUniform (benchmark::State& state)
 } // namespace
 
 #define CONVOLVER_BENCH(name) \
-    BENCHMARK (name)->Arg (64)->Arg (128)->Arg (256)->Arg (512)->Arg (1024)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond)
+ BENCHMARK (name)->Arg (64)->Arg (128)->Arg (256)->Arg (512)->Arg (1024)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond)
 
 CONVOLVER_BENCH (BM_WendleConvolver);
 CONVOLVER_BENCH (BM_JuceUniform);

@@ -53,7 +53,18 @@ void set (juce::AudioProcessor& p, const char* name, float value)
         }
 }
 
-enum Config { defaults, heaviest, os2x, os4x, os8x, os16x, heaviest16x, echoOnly, reverbOnly };
+enum Config
+{
+    defaults,
+    heaviest,
+    os2x,
+    os4x,
+    os8x,
+    os16x,
+    heaviest16x,
+    echoOnly,
+    reverbOnly
+};
 
 const char* configName (int c)
 {
@@ -229,8 +240,7 @@ static void PacedBlockTime (benchmark::State& state)
         realtime = priority.realtime;
         int readPos = 0;
 
-        micros = benchsupport::runPacedBlocks (numBlocks, blockSize / rate, [&] (int)
-        {
+        micros = benchsupport::runPacedBlocks (numBlocks, blockSize / rate, [&] (int) {
             for (int ch = 0; ch < 2; ++ch)
                 block.copyFrom (ch, 0, signal, ch, readPos, blockSize);
 
@@ -248,8 +258,7 @@ static void PacedBlockTime (benchmark::State& state)
     }
 
     const double deadline = 1.0e6 * blockSize / rate;
-    const auto report = [&] (const char* prefix, const benchsupport::BlockTimes& t)
-    {
+    const auto report = [&] (const char* prefix, const benchsupport::BlockTimes& t) {
         const std::string p (prefix);
         state.counters[p + "mean"] = 100.0 * t.mean / deadline;
         state.counters[p + "p50"] = 100.0 * t.p50 / deadline;

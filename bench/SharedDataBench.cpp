@@ -110,8 +110,7 @@ void ProcessorLifeWithStoredLook (benchmark::State& state)
 {
     const testsupport::ScopedDocumentsRoot root;
     root.settingsFolder().createDirectory();
-    root.settingsFolder().getChildFile ("Tarsel2.mvs")
-        .replaceWithText ("<?xml version=\"1.0\"?>\r\n<Tarsel2_GLOBAL_SETTINGS Brightness=\"0.2\" Contrast=\"-0.15\"/>");
+    root.settingsFolder().getChildFile ("Tarsel2.mvs").replaceWithText ("<?xml version=\"1.0\"?>\r\n<Tarsel2_GLOBAL_SETTINGS Brightness=\"0.2\" Contrast=\"-0.15\"/>");
 
     std::unique_ptr<Tarsel2> open;
 

@@ -22,7 +22,7 @@ public:
     void processSample (float& left, float& right) noexcept;
     void process (float* left, float* right, int numSamples) noexcept;
 
-    float getGainLeft() const noexcept  { return gainLeft.getCurrentValue(); }
+    float getGainLeft() const noexcept { return gainLeft.getCurrentValue(); }
     float getGainRight() const noexcept { return gainRight.getCurrentValue(); }
     float getOscillatorFrequency (int index) const noexcept { return oscillators[index & 1].getFrequency(); }
 

@@ -36,8 +36,7 @@ void bitrv2 (int n, int* ip, double* a) noexcept
 
     const int m2 = 2 * m;
 
-    const auto swapPair = [a] (int x, int y)
-    {
+    const auto swapPair = [a] (int x, int y) {
         const double xr = a[x], xi = a[x + 1];
         a[x] = a[y];
         a[x + 1] = a[y + 1];

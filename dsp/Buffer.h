@@ -48,9 +48,9 @@ public:
         std::swap (count, other.count);
     }
 
-    T* get() noexcept             { return data.get(); }
+    T* get() noexcept { return data.get(); }
     const T* get() const noexcept { return data.get(); }
-    T& operator[] (size_t i) noexcept             { return data[i]; }
+    T& operator[] (size_t i) noexcept { return data[i]; }
     const T& operator[] (size_t i) const noexcept { return data[i]; }
     size_t size() const noexcept { return count; }
 

@@ -54,7 +54,7 @@ public:
     Convolver();
     ~Convolver() override;
 
-    bool isBackgroundThreadRunning() const noexcept  { return backgroundThread->isThreadRunning(); }
+    bool isBackgroundThreadRunning() const noexcept { return backgroundThread->isThreadRunning(); }
     bool isBackgroundThreadRealtime() const noexcept { return backgroundThread->isRealtime(); }
 
     /** Real-time priority asked for (JUCE's 0..10 scale): just above every

@@ -61,8 +61,7 @@ bool ConvolverEngine::claimLoad()
 
         if (busy.compare_exchange_strong (expected, true))
             return true;
-    }
-    while (waitUntilNotBusy());
+    } while (waitUntilNotBusy());
 
     return false;
 }

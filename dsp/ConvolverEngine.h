@@ -65,14 +65,18 @@ public:
     void reset() noexcept;
 
     //==============================================================================
-    struct BlockSizes { int head; int tail; };
+    struct BlockSizes
+    {
+        int head;
+        int tail;
+    };
 
     /** H and T for a host's maximum block size: H the smallest power of two
         not below it (1 for 0 or 1, 128 when negative), T = max (2 H, 8192). */
     static BlockSizes chooseBlockSizes (double maximumBlockSize) noexcept;
 
     bool isActive() const noexcept { return active; }
-    bool isReady() const noexcept  { return ready; }
+    bool isReady() const noexcept { return ready; }
     int getHeadBlockSize() const noexcept { return headBlockSize; }
     int getTailBlockSize() const noexcept { return tailBlockSize; }
     int getWorkBufferSize() const noexcept { return workBuffer.getNumSamples(); }
@@ -82,11 +86,11 @@ public:
     int getIrChannels() const noexcept { return irChannels; }
     int getIrLength() const noexcept { return irLength; }
     double getIrDurationSeconds() const noexcept { return irDurationSeconds; }
-    const juce::AudioBuffer<float>& getSourceIr() const noexcept    { return sourceIr; }
+    const juce::AudioBuffer<float>& getSourceIr() const noexcept { return sourceIr; }
     const juce::AudioBuffer<float>& getResampledIr() const noexcept { return resampledIr; }
     /** Number of preparations that built new convolvers. */
     int getPreparationCount() const noexcept { return preparationCount; }
-    const Convolver* getLeft() const noexcept  { return left.get(); }
+    const Convolver* getLeft() const noexcept { return left.get(); }
     const Convolver* getRight() const noexcept { return right.get(); }
 
     static constexpr int minimumTailBlockSize = 8192;

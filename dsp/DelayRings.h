@@ -122,7 +122,7 @@ struct AlignmentDelay
     void clear() noexcept { ring.clear(); }
 
     void setDelay (int samples) noexcept { delay = juce::jlimit (0, sizeMask, samples); }
-    int getDelay() const noexcept        { return delay; }
+    int getDelay() const noexcept { return delay; }
 
     /** In place on two channels. */
     void process (float* left, float* right, int numSamples) noexcept

@@ -53,7 +53,7 @@ public:
     int getTailBlockSize() const noexcept { return tailBlockSize; }
     int getFirstTailBlockSize() const noexcept { return firstTailBlockSize; }
     bool usesFirstTail() const noexcept { return tail0.isUsed(); }
-    bool usesLongTail() const noexcept  { return tail.isUsed(); }
+    bool usesLongTail() const noexcept { return tail.isUsed(); }
     /** Where the long-block jobs ran since init. */
     const TailConvolver::JobCounts& getLongTailJobCounts() const noexcept { return tail.getJobCounts(); }
 

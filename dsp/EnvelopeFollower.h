@@ -44,7 +44,7 @@ public:
     float getLevel() const noexcept { return publishedLevel.load (std::memory_order_relaxed); }
 
     double getEnvelope (int channel) const noexcept { return envelope[channel & 1]; }
-    double getAttackMs() const noexcept  { return attackMs; }
+    double getAttackMs() const noexcept { return attackMs; }
     double getReleaseMs() const noexcept { return releaseMs; }
 
 private:

@@ -8,9 +8,9 @@ namespace wendle
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-    constexpr double sqrt2 = 1.41421356237309504880;
-}
+constexpr double pi = 3.14159265358979323846;
+constexpr double sqrt2 = 1.41421356237309504880;
+} // namespace
 
 //==============================================================================
 Biquad::Biquad() noexcept

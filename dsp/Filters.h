@@ -73,12 +73,12 @@ public:
     /** In place; the ramps advance once per sample pair. */
     void processStereo (float* left, float* right, int numSamples) noexcept;
 
-    double getFrequency() const noexcept             { return frequencyHz; }
-    double getQ() const noexcept                     { return requestedQ; }
-    double getGain() const noexcept                  { return requestedGainDb; }
-    double getMaximumFrequency() const noexcept      { return maximumFrequency; }
-    double getNormalizedFrequency() const noexcept   { return normalizedFrequency; }
-    double getSampleRate() const noexcept            { return sampleRate; }
+    double getFrequency() const noexcept { return frequencyHz; }
+    double getQ() const noexcept { return requestedQ; }
+    double getGain() const noexcept { return requestedGainDb; }
+    double getMaximumFrequency() const noexcept { return maximumFrequency; }
+    double getNormalizedFrequency() const noexcept { return normalizedFrequency; }
+    double getSampleRate() const noexcept { return sampleRate; }
     bool isRamping() const noexcept
     {
         return frequencyRamp.isSmoothing() || qRamp.isSmoothing() || gainRamp.isSmoothing();
@@ -175,15 +175,15 @@ public:
 
         switch (mode)
         {
-            case lowPass:       return lp;
-            case bandPass:      return bp;
-            case highPass:      return hp;
+            case lowPass: return lp;
+            case bandPass: return bp;
+            case highPass: return hp;
             case unityBandPass: return R2 * bp;
-            case bandShelf:     return x + k * R2 * bp;
-            case notch:         return x - R2 * bp;
-            case allPass:       return x - 4.0f * r * bp;
-            case peak:          return lp - hp;
-            default:            return 0.0f;
+            case bandShelf: return x + k * R2 * bp;
+            case notch: return x - R2 * bp;
+            case allPass: return x - 4.0f * r * bp;
+            case peak: return lp - hp;
+            default: return 0.0f;
         }
     }
 
@@ -198,10 +198,10 @@ public:
 
     void processStereo (float* left, float* right, int numSamples) noexcept;
 
-    float getCutoff() const noexcept        { return cutoff; }
+    float getCutoff() const noexcept { return cutoff; }
     float getMaximumCutoff() const noexcept { return maximumCutoff; }
-    float getTargetCutoff() const noexcept  { return cutoffRamp.getTargetValue(); }
-    float getDamping() const noexcept       { return r; }
+    float getTargetCutoff() const noexcept { return cutoffRamp.getTargetValue(); }
+    float getDamping() const noexcept { return r; }
 
     /** The output; owners write it directly. */
     int mode = lowPass;

@@ -21,7 +21,7 @@ public:
         step = 1.0f / (static_cast<float> (seconds) * static_cast<float> (sampleRate));
     }
 
-    void start() noexcept  { gain = fadeOut ? 1.0f : limit; }
+    void start() noexcept { gain = fadeOut ? 1.0f : limit; }
     void finish() noexcept { gain = fadeOut ? limit : 1.0f; }
 
     bool isRunning() const noexcept { return fadeOut ? gain > limit : gain < 1.0f; }
@@ -58,8 +58,8 @@ public:
         }
     }
 
-    float getGain() const noexcept  { return gain; }
-    float getStep() const noexcept  { return step; }
+    float getGain() const noexcept { return gain; }
+    float getStep() const noexcept { return step; }
     float getLimit() const noexcept { return limit; }
     bool isFadeOut() const noexcept { return fadeOut; }
 

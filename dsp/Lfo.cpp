@@ -8,10 +8,10 @@ namespace wendle
 
 namespace
 {
-    constexpr double pi = 3.14159265358979323846;
-    constexpr double twoPi = 2.0 * pi;
-    constexpr double piSingle = 3.1415927410125732; // pi as a float, widened
-}
+constexpr double pi = 3.14159265358979323846;
+constexpr double twoPi = 2.0 * pi;
+constexpr double piSingle = 3.1415927410125732; // pi as a float, widened
+} // namespace
 
 Lfo::Lfo()
 {
@@ -83,13 +83,13 @@ float Lfo::rawValue (double p) noexcept
             return static_cast<float> (q < pi ? 2.0 * t - 1.0 : 3.0 - 2.0 * t);
         }
 
-        case sawUp:          return static_cast<float> (p / pi - 1.0);
-        case sawDown:        return static_cast<float> (1.0 - p / pi);
-        case pulse:          return pulseWidth * twoPi > p ? 1.0f : -1.0f;
-        case halfCosineUp:   return static_cast<float> (std::cos (p / 2.0 + piSingle));
+        case sawUp: return static_cast<float> (p / pi - 1.0);
+        case sawDown: return static_cast<float> (1.0 - p / pi);
+        case pulse: return pulseWidth * twoPi > p ? 1.0f : -1.0f;
+        case halfCosineUp: return static_cast<float> (std::cos (p / 2.0 + piSingle));
         case halfCosineDown: return static_cast<float> (std::cos (p / 2.0));
-        case powerUp:        return static_cast<float> (1.0 - 2.0 * std::pow (p + 1.0, -p));
-        case powerDown:      return static_cast<float> (2.0 * std::pow (p + 1.0, -p) - 1.0);
+        case powerUp: return static_cast<float> (1.0 - 2.0 * std::pow (p + 1.0, -p));
+        case powerDown: return static_cast<float> (2.0 * std::pow (p + 1.0, -p) - 1.0);
 
         case sampleAndHold:
         {

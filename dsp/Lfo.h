@@ -43,7 +43,7 @@ public:
     void setRampTime (double seconds) noexcept;
     void setAmplitude (float value) noexcept { amplitude.setTargetValue (value); }
 
-    double getRate() const noexcept           { return rate; }
+    double getRate() const noexcept { return rate; }
     double getPhaseIncrement() const noexcept { return phaseIncrement; }
 
     int shape = sine;

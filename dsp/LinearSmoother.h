@@ -75,10 +75,10 @@ public:
     }
 
     ValueType getCurrentValue() const noexcept { return current; }
-    ValueType getTargetValue() const noexcept  { return target; }
-    bool isSmoothing() const noexcept          { return countdown > 0; }
-    int getRampLength() const noexcept         { return rampLength; }
-    double getSampleRate() const noexcept      { return sampleRate; }
+    ValueType getTargetValue() const noexcept { return target; }
+    bool isSmoothing() const noexcept { return countdown > 0; }
+    int getRampLength() const noexcept { return rampLength; }
+    double getSampleRate() const noexcept { return sampleRate; }
 
 private:
     double sampleRate = 44100.0;

@@ -8,7 +8,7 @@ namespace wendle
 
 namespace
 {
-    constexpr float twoPi = 6.2831853071795864f;
+constexpr float twoPi = 6.2831853071795864f;
 }
 
 ModulatedDelay::ModulatedDelay()

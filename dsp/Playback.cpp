@@ -7,17 +7,17 @@ namespace wendle
 
 namespace
 {
-    // Far above anything an owner asks for; keeps a wild factor from walking
-    // the read position out of the sound.
-    constexpr double maximumReadStep = 1000.0;
+// Far above anything an owner asks for; keeps a wild factor from walking
+// the read position out of the sound.
+constexpr double maximumReadStep = 1000.0;
 
-    double limitStep (double step) noexcept
-    {
-        if (! (step > 0.001))
-            return 0.001;
-        return step < maximumReadStep ? step : maximumReadStep;
-    }
+double limitStep (double step) noexcept
+{
+    if (! (step > 0.001))
+        return 0.001;
+    return step < maximumReadStep ? step : maximumReadStep;
 }
+} // namespace
 
 Playback::Playback()
     : juce::Thread ("FilePlaybackThread")

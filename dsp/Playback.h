@@ -54,12 +54,12 @@ public:
     float getNextSample() noexcept;
 
     /** True once the audio thread has taken a loaded sound over. Audio thread. */
-    bool isPlaying() const noexcept     { return playing; }
+    bool isPlaying() const noexcept { return playing; }
     /** The load finished (with or without a sound). Any thread. */
-    bool isSoundReady() const noexcept  { return soundReady.load (std::memory_order_acquire); }
+    bool isSoundReady() const noexcept { return soundReady.load (std::memory_order_acquire); }
     double getReadPosition() const noexcept { return readPosition; }
-    double getReadStep() const noexcept     { return readStep; }
-    int getNumSamples() const noexcept      { return numSamples; }
+    double getReadStep() const noexcept { return readStep; }
+    int getNumSamples() const noexcept { return numSamples; }
 
     /** Owners make it jump to a new gain when they prepare (setCurrentAndTarget). */
     LinearSmoother gainSmoother;

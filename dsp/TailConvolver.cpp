@@ -14,13 +14,13 @@ namespace
 {
 inline void pauseBriefly() noexcept
 {
-   #if defined (__x86_64__) || defined (__i386__)
+#if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
-   #elif defined (__aarch64__)
-    asm volatile ("yield");
-   #endif
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
 }
-}
+} // namespace
 
 TailConvolver::TailConvolver()
 {
@@ -146,8 +146,7 @@ int TailConvolver::findFreeSpectrum (bool avoidWorker) noexcept
 {
     std::fill (inUse.begin(), inUse.end(), 0);
 
-    const auto mark = [this] (int index)
-    {
+    const auto mark = [this] (int index) {
         if (index != zeroSpectrum)
             inUse[static_cast<size_t> (index)] = 1;
     };
@@ -160,7 +159,7 @@ int TailConvolver::findFreeSpectrum (bool avoidWorker) noexcept
             mark (index);
 
     const auto found = std::find (inUse.begin(), inUse.end(), 0);
-    jassert (found != inUse.end());   // the pool is sized for the worst case
+    jassert (found != inUse.end()); // the pool is sized for the worst case
     return static_cast<int> (found - inUse.begin());
 }
 
@@ -240,8 +239,7 @@ bool TailConvolver::beginJob (bool offerToWorker, FillInput&& fillInput) noexcep
 
 bool TailConvolver::startJob (const float* block, bool offerToWorker) noexcept
 {
-    return beginJob (offerToWorker, [this, block] (Buffer<float>& input)
-    {
+    return beginJob (offerToWorker, [this, block] (Buffer<float>& input) {
         std::memcpy (input.get(), block, sizeof (float) * static_cast<size_t> (blockSize));
     });
 }

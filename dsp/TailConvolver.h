@@ -49,7 +49,7 @@ public:
 
     bool isUsed() const noexcept { return segmentCount > 0; }
     int getBlockSize() const noexcept { return blockSize; }
-    int getLatency() const noexcept   { return latency; }
+    int getLatency() const noexcept { return latency; }
     int getSegmentCount() const noexcept { return segmentCount; }
 
     //==============================================================================
@@ -86,10 +86,10 @@ public:
     /** Where the jobs ran, counted on the audio thread since init. */
     struct JobCounts
     {
-        int byWorker = 0;         // result taken from the worker
-        int takenBack = 0;        // offered, not claimed by half the period: spread over the rest here
-        int afterWait = 0;        // claimed but not finished at the end: computed here after the bounded wait
-        int onAudioThread = 0;    // never offered (no worker, or it was still busy): spread over the period here
+        int byWorker = 0;      // result taken from the worker
+        int takenBack = 0;     // offered, not claimed by half the period: spread over the rest here
+        int afterWait = 0;     // claimed but not finished at the end: computed here after the bounded wait
+        int onAudioThread = 0; // never offered (no worker, or it was still busy): spread over the period here
     };
 
     const JobCounts& getJobCounts() const noexcept { return counts; }
@@ -117,10 +117,10 @@ private:
     struct Workspace
     {
         std::unique_ptr<details::AudioFFTImpl> fft;
-        Buffer<float> input;           // B samples
-        Buffer<float> result;          // 2B: transform buffer, then the block's convolution
-        Buffer<float> convRe, convIm;  // the summed products
-        std::vector<int> spectra;      // pool index per response segment; 0 is this job's new spectrum
+        Buffer<float> input;          // B samples
+        Buffer<float> result;         // 2B: transform buffer, then the block's convolution
+        Buffer<float> convRe, convIm; // the summed products
+        std::vector<int> spectra;     // pool index per response segment; 0 is this job's new spectrum
         std::vector<const float*> spectraRe, spectraIm;
     };
 
@@ -135,7 +135,13 @@ private:
     float* spectrumRe (int index) noexcept { return poolRe.get() + static_cast<size_t> (index) * stride; }
     float* spectrumIm (int index) noexcept { return poolIm.get() + static_cast<size_t> (index) * stride; }
 
-    enum WorkerState : int { idle, offered, running, done };
+    enum WorkerState : int
+    {
+        idle,
+        offered,
+        running,
+        done
+    };
 
     int blockSize = 0;
     int latency = 0;
@@ -167,9 +173,9 @@ private:
     Workspace audio, worker;
 
     // The audio thread's own view of the job in progress.
-    Workspace* job = nullptr;   // the job the audio thread is computing, if any
-    bool jobOffered = false;    // the job was offered to the worker
-    int jobStart = 0;           // fill at which the audio thread took it on (0: the period's start)
+    Workspace* job = nullptr; // the job the audio thread is computing, if any
+    bool jobOffered = false;  // the job was offered to the worker
+    int jobStart = 0;         // fill at which the audio thread took it on (0: the period's start)
     int stepsDone = 0;
     JobCounts counts;
 

@@ -197,7 +197,7 @@ float TapeEchoEngine::saturate (float x) const noexcept
             const double xd = x;
             return softClip ((float) (xd * (saturationA + saturationB * xd * xd)));
         }
-        case 2:  return softClip (x);
+        case 2: return softClip (x);
         default: return x;
     }
 }
@@ -392,8 +392,7 @@ void TapeEchoEngine::processSample (float* inLeft, float* inRight, float* outLef
     const float f = feedback.getNextValue();
     const float level = tapeGain[ti];
 
-    auto record = [this, level] (float x, int channel) noexcept
-    {
+    auto record = [this, level] (float x, int channel) noexcept {
         const float shaped = toneHighpass.processSample (saturate (x), channel);
         const float toned = toneLowpass[0].processSampleWith (toneLowpass[1], toneLowpass[1].processSample (shaped, channel), channel) * level;
         return highCut.processSample (lowCut.processSample (toned, channel), channel);

@@ -8,7 +8,7 @@
  #include <unistd.h>
 #elif JUCE_WINDOWS
  #include <windows.h>
- #pragma comment (lib, "Synchronization.lib")
+ #pragma comment(lib, "Synchronization.lib")
 #else
  #include <chrono>
  #include <thread>
@@ -21,28 +21,28 @@ static_assert (sizeof (std::atomic<uint32_t>) == sizeof (uint32_t) && std::atomi
 
 void waitWhileEquals (std::atomic<uint32_t>& word, uint32_t expected) noexcept
 {
-   #if JUCE_LINUX || JUCE_ANDROID
+#if JUCE_LINUX || JUCE_ANDROID
     // Returns at once when the word no longer holds expected, so a wake between
     // the caller's check and this call is not lost.
     syscall (SYS_futex, reinterpret_cast<uint32_t*> (&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
-   #elif JUCE_WINDOWS
+#elif JUCE_WINDOWS
     WaitOnAddress (&word, &expected, sizeof (expected), INFINITE);
-   #else
+#else
     // No address wait here: look again every millisecond.
     if (word.load() == expected)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
-   #endif
+#endif
 }
 
 void wakeAll (std::atomic<uint32_t>& word) noexcept
 {
-   #if JUCE_LINUX || JUCE_ANDROID
+#if JUCE_LINUX || JUCE_ANDROID
     syscall (SYS_futex, reinterpret_cast<uint32_t*> (&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
-   #elif JUCE_WINDOWS
+#elif JUCE_WINDOWS
     WakeByAddressAll (&word);
-   #else
+#else
     juce::ignoreUnused (word);
-   #endif
+#endif
 }
 
 } // namespace wendle::details

@@ -8,7 +8,7 @@ namespace wendle
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 6.283185307179586;
 }
 
 WavetableOscillator::WavetableOscillator()

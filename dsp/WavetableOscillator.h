@@ -33,7 +33,7 @@ public:
 
     void rebuildRandomTable() noexcept;
 
-    float getFrequency() const noexcept      { return frequency; }
+    float getFrequency() const noexcept { return frequency; }
     float getPhaseIncrement() const noexcept { return phaseIncrement; }
 
     /** Output scale; owners set its target directly. */

@@ -97,6 +97,7 @@ void AboutWindow::resized()
         logo->setTransformToFit (juce::Rectangle<int> (x0, y0 + 11, w, 48).toFloat(), juce::RectanglePlacement::centred);
     }
 
+    // clang-format off
     static constexpr CardLine lines[] {
         { &AboutWindow::productLabel, 73, 20, 16.0f, true },
         { &AboutWindow::versionLabel, 93, 20, 12.0f, false },
@@ -108,6 +109,7 @@ void AboutWindow::resized()
         { &AboutWindow::qaCredit, 231, 22, 14.0f, false },
         { &AboutWindow::noticeLabel, 267, 22, 14.0f, false },
     };
+    // clang-format on
 
     for (const auto& line : lines)
     {

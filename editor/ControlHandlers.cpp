@@ -50,12 +50,12 @@ std::vector<Link> links()
     const auto shownSite = site.fromFirstOccurrenceOf ("://", false, false).trimCharactersAtEnd ("/");
 
     return {
-        { shownSite,                 BinaryData::morvanelogo_svg, BinaryData::morvanelogo_svgSize, site },
-        { "Join our Discord server", BinaryData::discord_svg,     BinaryData::discord_svgSize,     site + "discord/" },
-        { "Follow us on Instagram",  BinaryData::instagram_svg,   BinaryData::instagram_svgSize,   site + "instagram/" },
-        { "Follow us on Bluesky",    BinaryData::twitter_svg,     BinaryData::twitter_svgSize,     site + "bluesky/" },
-        { "Follow us on Facebook",   BinaryData::facebook_svg,    BinaryData::facebook_svgSize,    site + "facebook/" },
-        { "Watch us on Youtube",     BinaryData::youtube_svg,     BinaryData::youtube_svgSize,     site + "youtube/" },
+        { shownSite, BinaryData::morvanelogo_svg, BinaryData::morvanelogo_svgSize, site },
+        { "Join our Discord server", BinaryData::discord_svg, BinaryData::discord_svgSize, site + "discord/" },
+        { "Follow us on Instagram", BinaryData::instagram_svg, BinaryData::instagram_svgSize, site + "instagram/" },
+        { "Follow us on Bluesky", BinaryData::twitter_svg, BinaryData::twitter_svgSize, site + "bluesky/" },
+        { "Follow us on Facebook", BinaryData::facebook_svg, BinaryData::facebook_svgSize, site + "facebook/" },
+        { "Watch us on Youtube", BinaryData::youtube_svg, BinaryData::youtube_svgSize, site + "youtube/" },
     };
 }
 

@@ -18,12 +18,22 @@ struct ClickTarget
 };
 
 constexpr std::array<ClickTarget, 12> modeClickTargets { {
-    { 19, 106, 20, 20 }, { -4, 83, 20, 20 }, { -15, 51, 20, 20 }, { -8, 17, 20, 20 },
-    { 16, -6, 20, 20 },  { 48, -16, 20, 20 }, { 82, -8, 20, 20 }, { 106, 15, 20, 20 },
-    { 115, 48, 20, 20 }, { 106, 81, 20, 20 }, { 84, 105, 20, 20 }, { 32, 127, 52, 40 },
+    { 19, 106, 20, 20 },
+    { -4, 83, 20, 20 },
+    { -15, 51, 20, 20 },
+    { -8, 17, 20, 20 },
+    { 16, -6, 20, 20 },
+    { 48, -16, 20, 20 },
+    { 82, -8, 20, 20 },
+    { 106, 15, 20, 20 },
+    { 115, 48, 20, 20 },
+    { 106, 81, 20, 20 },
+    { 84, 105, 20, 20 },
+    { 32, 127, 52, 40 },
 } };
 
 /** How a control is drawn: the filmstrip of a knob, the image pair of a switch. */
+// clang-format off
 enum class Look
 {
     mainKnob,
@@ -35,14 +45,15 @@ enum class Look
     pushButton,
     separator
 };
+// clang-format on
 
 /** One control of the panel at its top-left corner, or one separator with its
     size. The rows are placed in their order, which is also the order in which
     the knobs and the switches are listed and drawn. */
 struct ControlRow
 {
-    wendle::WendleKnob Tarsel2PluginWindow::* knob;
-    wendle::WendleButton Tarsel2PluginWindow::* button;
+    wendle::WendleKnob Tarsel2PluginWindow::*knob;
+    wendle::WendleButton Tarsel2PluginWindow::*button;
     int separator; // index in separators, or -1
     tarsel2params::Index parameter;
     Look look;
@@ -52,12 +63,12 @@ struct ControlRow
 using W = Tarsel2PluginWindow;
 using namespace tarsel2params;
 
-constexpr ControlRow knobAt (wendle::WendleKnob W::* k, Index p, Look look, int x, int y)
+constexpr ControlRow knobAt (wendle::WendleKnob W::*k, Index p, Look look, int x, int y)
 {
     return { k, nullptr, -1, p, look, x, y, 0, 0 };
 }
 
-constexpr ControlRow switchAt (wendle::WendleButton W::* b, Index p, Look look, int x, int y)
+constexpr ControlRow switchAt (wendle::WendleButton W::*b, Index p, Look look, int x, int y)
 {
     return { nullptr, b, -1, p, look, x, y, 0, 0 };
 }
@@ -141,8 +152,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     const bool syncOn = params.Sync != nullptr && params.Sync->getValue() >= 0.5f;
     const bool stereoOn = params.Stereo != nullptr && params.Stereo->getValue() >= 0.5f;
 
-    const auto knob = [this] (wendle::WendleKnob& k, juce::AudioProcessorParameter* p, const juce::Image& strip, int frames, int x, int y)
-    {
+    const auto knob = [this] (wendle::WendleKnob& k, juce::AudioProcessorParameter* p, const juce::Image& strip, int frames, int x, int y) {
         if (p != nullptr)
             knobs.add (&k);
 
@@ -152,8 +162,7 @@ void Tarsel2PluginWindow::buildMainPanel()
         k.setImageScale (imageScale);
     };
 
-    const auto button = [this] (wendle::WendleButton& b, juce::AudioProcessorParameter* p, const juce::Image& normal, const juce::Image& down, int x, int y)
-    {
+    const auto button = [this] (wendle::WendleButton& b, juce::AudioProcessorParameter* p, const juce::Image& normal, const juce::Image& down, int x, int y) {
         if (p != nullptr)
             buttons.add (&b);
 
@@ -162,8 +171,7 @@ void Tarsel2PluginWindow::buildMainPanel()
         b.setImageScale (imageScale);
     };
 
-    const auto separator = [this] (Separator& s, int x, int y, int w, int h)
-    {
+    const auto separator = [this] (Separator& s, int x, int y, int w, int h) {
         addAndMakeVisible (s);
         s.setBounds (x, y, w, h);
     };
@@ -173,8 +181,7 @@ void Tarsel2PluginWindow::buildMainPanel()
     // The knobs of the main filmstrip carry the large shadow.
     juce::Array<const wendle::WendleKnob*> mainKnobs;
 
-    const auto place = [&] (const auto& rows)
-    {
+    const auto place = [&] (const auto& rows) {
         for (const auto& row : rows)
         {
             auto* parameter = params.byIndex[(size_t) row.parameter];
@@ -185,13 +192,13 @@ void Tarsel2PluginWindow::buildMainPanel()
                     knob (this->*row.knob, parameter, im.mainKnobImage, knobFrames, row.x, row.y);
                     mainKnobs.add (&(this->*row.knob));
                     break;
-                case Look::smallDarkKnob:  knob (this->*row.knob, parameter, im.smallKnobDarkImage, knobFrames, row.x, row.y); break;
+                case Look::smallDarkKnob: knob (this->*row.knob, parameter, im.smallKnobDarkImage, knobFrames, row.x, row.y); break;
                 case Look::smallLightKnob: knob (this->*row.knob, parameter, im.smallKnobLightImage, knobFrames, row.x, row.y); break;
-                case Look::tapeSwitch:     knob (this->*row.knob, parameter, im.tapeSwitchImage, 3, row.x, row.y); break;
-                case Look::slideSwitch:    button (this->*row.button, parameter, im.slideSwitchOffImage, im.slideSwitchOnImage, row.x, row.y); break;
-                case Look::leverSwitch:    button (this->*row.button, parameter, im.leverSwitchOffImage, im.leverSwitchOnImage, row.x, row.y); break;
-                case Look::pushButton:     button (this->*row.button, parameter, im.buttonOffImage, im.buttonOnImage, row.x, row.y); break;
-                case Look::separator:      separator (separators[(size_t) row.separator], row.x, row.y, row.w, row.h); break;
+                case Look::tapeSwitch: knob (this->*row.knob, parameter, im.tapeSwitchImage, 3, row.x, row.y); break;
+                case Look::slideSwitch: button (this->*row.button, parameter, im.slideSwitchOffImage, im.slideSwitchOnImage, row.x, row.y); break;
+                case Look::leverSwitch: button (this->*row.button, parameter, im.leverSwitchOffImage, im.leverSwitchOnImage, row.x, row.y); break;
+                case Look::pushButton: button (this->*row.button, parameter, im.buttonOffImage, im.buttonOnImage, row.x, row.y); break;
+                case Look::separator: separator (separators[(size_t) row.separator], row.x, row.y, row.w, row.h); break;
             }
         }
     };

@@ -51,8 +51,7 @@ public:
 
     std::function<void()> operator() (std::function<void (OptionsMenuHost&)> action) const
     {
-        return [safeComponent = component, hostPointer = &host, action = std::move (action)]
-        {
+        return [safeComponent = component, hostPointer = &host, action = std::move (action)] {
             if (safeComponent != nullptr)
                 action (*hostPointer);
         };
@@ -109,11 +108,13 @@ juce::PopupMenu buildAudioOptions (Tarsel2& processor, const Actions& act)
     // Any other stored number ticks none: the processor then oversamples neither path.
     const int destination = processor.oversampleDestination.load();
 
+    // clang-format off
     const std::pair<const char*, Tarsel2::OversampleDestination> destinations[] {
         { oversampleEcho, Tarsel2::oversampleEcho },
         { oversamplePreAmp, Tarsel2::oversamplePreAmp },
         { oversampleBoth, Tarsel2::oversampleBoth },
     };
+    // clang-format on
 
     juce::PopupMenu oversampling;
 
@@ -128,12 +129,11 @@ juce::PopupMenu buildAudioOptions (Tarsel2& processor, const Actions& act)
     audio.addSeparator();
     audio.addSubMenu (oversample, oversampling);
     audio.addSeparator();
-    audio.addItem (caseKnockSound, true, processor.tolexSound.load(), act ([] (OptionsMenuHost& h)
-    {
-        auto& p = h.getOptionsProcessor();
-        p.tolexSound.store (! p.tolexSound.load());
-        p.savePluginSettings();
-    }));
+    audio.addItem (caseKnockSound, true, processor.tolexSound.load(), act ([] (OptionsMenuHost& h) {
+                       auto& p = h.getOptionsProcessor();
+                       p.tolexSound.store (! p.tolexSound.load());
+                       p.savePluginSettings();
+                   }));
 
     return audio;
 }
@@ -148,14 +148,12 @@ juce::PopupMenu buildImageMenu (Tarsel2& processor, const Actions& act)
     for (const auto& step : imageSteps)
     {
         const float value = step.value;
-        brightnessMenu.addItem (step.text, true, brightness == value, act ([value] (OptionsMenuHost& h)
-        {
-            setImageAdjustment (h, value, h.getOptionsProcessor().getContrast());
-        }));
-        contrastMenu.addItem (step.text, true, contrast == value, act ([value] (OptionsMenuHost& h)
-        {
-            setImageAdjustment (h, h.getOptionsProcessor().getBrightness(), value);
-        }));
+        brightnessMenu.addItem (step.text, true, brightness == value, act ([value] (OptionsMenuHost& h) {
+                                    setImageAdjustment (h, value, h.getOptionsProcessor().getContrast());
+                                }));
+        contrastMenu.addItem (step.text, true, contrast == value, act ([value] (OptionsMenuHost& h) {
+                                  setImageAdjustment (h, h.getOptionsProcessor().getBrightness(), value);
+                              }));
     }
 
     juce::PopupMenu imageMenu;
@@ -174,14 +172,13 @@ juce::PopupMenu buildWindowSizeMenu (Tarsel2& processor, const Actions& act)
     for (const auto& size : windowSizes)
     {
         const double chosen = size.scale;
-        sizes.addItem (size.text, true, isWindowSizeTicked (size, scale), act ([chosen] (OptionsMenuHost& h)
-        {
-            auto& p = h.getOptionsProcessor();
-            p.setGuiScale (chosen);
-            const auto bounds = Tarsel2Editor::sizeForScale (chosen);
-            h.setEditorBounds (bounds.getWidth(), bounds.getHeight());
-            p.savePluginSettings();
-        }));
+        sizes.addItem (size.text, true, isWindowSizeTicked (size, scale), act ([chosen] (OptionsMenuHost& h) {
+                           auto& p = h.getOptionsProcessor();
+                           p.setGuiScale (chosen);
+                           const auto bounds = Tarsel2Editor::sizeForScale (chosen);
+                           h.setEditorBounds (bounds.getWidth(), bounds.getHeight());
+                           p.savePluginSettings();
+                       }));
     }
 
     return sizes;
@@ -211,30 +208,27 @@ juce::PopupMenu buildOptionsMenu (OptionsMenuHost& host)
     // what was shown, so a stale menu cannot toggle it back unseen.
     settings.loadGlobal();
     const bool notificationsShown = settings.getGlobalBool (notificationsKey, true);
-    menu.addItem (notifications, true, notificationsShown, act ([notificationsShown] (OptionsMenuHost& h)
-    {
-        storeMakerWideSwitch (h.getOptionsSettings(), notificationsKey, ! notificationsShown);
-    }));
+    menu.addItem (notifications, true, notificationsShown, act ([notificationsShown] (OptionsMenuHost& h) {
+                      storeMakerWideSwitch (h.getOptionsSettings(), notificationsKey, ! notificationsShown);
+                  }));
 
-    menu.addItem (leftHandedMouse, true, processor.isLeftHandedMouse(), act ([] (OptionsMenuHost& h)
-    {
-        auto& p = h.getOptionsProcessor();
-        const bool on = ! p.isLeftHandedMouse();
-        p.setLeftHandedMouse (on);
-        storeMakerWideSwitch (h.getOptionsSettings(), leftHandedMouseKey, on);
-        h.applyLeftHandedMouse (on);
-    }));
+    menu.addItem (leftHandedMouse, true, processor.isLeftHandedMouse(), act ([] (OptionsMenuHost& h) {
+                      auto& p = h.getOptionsProcessor();
+                      const bool on = ! p.isLeftHandedMouse();
+                      p.setLeftHandedMouse (on);
+                      storeMakerWideSwitch (h.getOptionsSettings(), leftHandedMouseKey, on);
+                      h.applyLeftHandedMouse (on);
+                  }));
     menu.addSeparator();
 
     processor.setGuiAccelerated (settings.getGlobalBool (acceleratedDrawingKey, false));
-    menu.addItem (acceleratedDrawing, true, processor.isGuiAccelerated(), act ([] (OptionsMenuHost& h)
-    {
-        auto& p = h.getOptionsProcessor();
-        const bool on = ! p.isGuiAccelerated();
-        p.setGuiAccelerated (on);
-        storeMakerWideSwitch (h.getOptionsSettings(), acceleratedDrawingKey, on);
-        h.applyAcceleratedDrawing (on);
-    }));
+    menu.addItem (acceleratedDrawing, true, processor.isGuiAccelerated(), act ([] (OptionsMenuHost& h) {
+                      auto& p = h.getOptionsProcessor();
+                      const bool on = ! p.isGuiAccelerated();
+                      p.setGuiAccelerated (on);
+                      storeMakerWideSwitch (h.getOptionsSettings(), acceleratedDrawingKey, on);
+                      h.applyAcceleratedDrawing (on);
+                  }));
 
     menu.addSubMenu (image, buildImageMenu (processor, act));
     menu.addSubMenu (windowSize, buildWindowSizeMenu (processor, act));

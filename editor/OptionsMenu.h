@@ -9,7 +9,10 @@
 #include <array>
 
 class Tarsel2;
-namespace wendle { class SettingsStore; }
+namespace wendle
+{
+class SettingsStore;
+}
 
 /** What the options menu needs from the panel that shows it. The panel
     implements it and lives as long as getOptionsComponent() does.
@@ -100,9 +103,19 @@ struct ImageStep
 };
 
 inline constexpr std::array<ImageStep, 13> imageSteps { {
-    { "-30%", -0.3f }, { "-25%", -0.25f }, { "-20%", -0.2f }, { "-15%", -0.15f }, { "-10%", -0.1f },
-    { "-5%", -0.05f }, { "0%", 0.0f }, { "+5%", 0.05f }, { "+10%", 0.1f }, { "+15%", 0.15f },
-    { "+20%", 0.2f }, { "+25%", 0.25f }, { "+30%", 0.3f },
+    { "-30%", -0.3f },
+    { "-25%", -0.25f },
+    { "-20%", -0.2f },
+    { "-15%", -0.15f },
+    { "-10%", -0.1f },
+    { "-5%", -0.05f },
+    { "0%", 0.0f },
+    { "+5%", 0.05f },
+    { "+10%", 0.1f },
+    { "+15%", 0.15f },
+    { "+20%", 0.2f },
+    { "+25%", 0.25f },
+    { "+30%", 0.3f },
 } };
 
 /** The window sizes and the scales each one is ticked for (its lower end

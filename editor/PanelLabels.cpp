@@ -40,8 +40,7 @@ void Tarsel2PluginWindow::buildPanelLabels()
     for (size_t g = 1; g < groupStart.size(); ++g)
         groupStart[g] = groupStart[g - 1] + (size_t) stateLabelGroups[g - 1].numLabels;
 
-    const auto groupOf = [] (int parameterIndex)
-    {
+    const auto groupOf = [] (int parameterIndex) {
         for (size_t g = 0; g < stateLabelGroups.size(); ++g)
             if (stateLabelGroups[g].parameterIndex == parameterIndex)
                 return g;
@@ -50,8 +49,7 @@ void Tarsel2PluginWindow::buildPanelLabels()
         return size_t {};
     };
 
-    const auto label = [this] (juce::OwnedArray<WendleLabel>& list, const juce::String& text, Bounds bounds) -> WendleLabel&
-    {
+    const auto label = [this] (juce::OwnedArray<WendleLabel>& list, const juce::String& text, Bounds bounds) -> WendleLabel& {
         auto* l = list.add (std::make_unique<WendleLabel> (juce::String(), text));
         l->setBounds (bounds);
         return *l;
@@ -62,8 +60,7 @@ void Tarsel2PluginWindow::buildPanelLabels()
 
     // A label naming a state: a click sets that state.
     const auto state = [&] (juce::OwnedArray<WendleLabel>& list, const juce::String& text, Bounds bounds,
-                            tarsel2params::Index parameterIndex, int indexInGroup, float value)
-    {
+                            tarsel2params::Index parameterIndex, int indexInGroup, float value) {
         auto& l = label (list, text, bounds);
         auto* parameter = params.byIndex[(size_t) parameterIndex];
         l.onClick = [this, parameter, value] { setParameterWithGesture (parameter, value); };
@@ -72,8 +69,7 @@ void Tarsel2PluginWindow::buildPanelLabels()
 
     // "OFF" and "ON" under a lever switch.
     const auto offOn = [&] (const wendle::WendleButton& b, tarsel2params::Index parameterIndex, const juce::String& onText = "ON",
-                            int onOffset = -51)
-    {
+                            int onOffset = -51) {
         const auto c = b.getBounds();
         state (switchLabels, "OFF", around (c, -33, 33, 20, 16), parameterIndex, 0, 0.0f);
         state (switchLabels, onText, { c.getRight() + onOffset, c.getY() + 33, c.getWidth() + 20, 16 }, parameterIndex, 1, 1.0f);
@@ -157,17 +153,17 @@ void Tarsel2PluginWindow::buildPanelLabels()
 
     // A heading over a group of small knobs, from the first one's left edge
     // to the last one's right edge, and a name over each.
-    const auto group = [&] (const juce::String& text, const wendle::WendleKnob& first, const wendle::WendleKnob& last)
-    {
+    const auto group = [&] (const juce::String& text, const wendle::WendleKnob& first, const wendle::WendleKnob& last) {
         control (text, { first.getX(), first.getY() - 32, last.getRight() - first.getX(), 16 });
     };
-    const auto name = [&] (const juce::String& text, const wendle::WendleKnob& k, int widen = 10)
-    {
+    const auto name = [&] (const juce::String& text, const wendle::WendleKnob& k, int widen = 10) {
         control (text, around (k.getBounds(), -widen, -16, 2 * widen, 16));
     };
 
     const std::array<std::pair<const wendle::WendleKnob*, const wendle::WendleKnob*>, 3> headKnobs { {
-        { &volumeHead1Knob, &panHead1Knob }, { &volumeHead2Knob, &panHead2Knob }, { &volumeHead3Knob, &panHead3Knob },
+        { &volumeHead1Knob, &panHead1Knob },
+        { &volumeHead2Knob, &panHead2Knob },
+        { &volumeHead3Knob, &panHead3Knob },
     } };
 
     for (size_t i = 0; i < headKnobs.size(); ++i)
@@ -191,8 +187,7 @@ void Tarsel2PluginWindow::buildPanelLabels()
     // words take clicks.
     const auto sectionColour = juce::Colour (sectionLabelColour).withBrightness (juce::jlimit (0.0f, 1.0f, processor.getBrightness()));
 
-    const auto style = [this] (juce::OwnedArray<WendleLabel>& list, const juce::Font& font, juce::Colour colour, bool clickable)
-    {
+    const auto style = [this] (juce::OwnedArray<WendleLabel>& list, const juce::Font& font, juce::Colour colour, bool clickable) {
         for (auto* l : list)
         {
             addAndMakeVisible (l);

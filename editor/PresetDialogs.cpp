@@ -61,8 +61,8 @@ bool isDeletablePreset (const juce::File& file, const juce::File& presetsFolder)
     // Compared as the system's bytes: juce::File::isAChildOf can loop for ever
     // on a folder name that is not UTF-8.
     return presetsFolder != juce::File() && file != presetsFolder && wendle::platform::isSameOrBelow (file, presetsFolder)
-        && file.hasFileExtension (PresetFiles::extension)
-        && wendle::platform::kindOf (file) == wendle::platform::FileKind::regularFile && PresetFiles::hasMarker (file);
+           && file.hasFileExtension (PresetFiles::extension)
+           && wendle::platform::kindOf (file) == wendle::platform::FileKind::regularFile && PresetFiles::hasMarker (file);
 }
 
 juce::String importSummary (const LegacyImportResult& result)
@@ -127,8 +127,7 @@ void savePresetWithDialog (juce::Component& owner, Tarsel2& processor, wendle::C
     const auto proposed = proposedSaveFile (presetBox.getCurrentPresetName(), presetBox.getPresetsFolder());
 
     wendle::DialogPort::current().chooseSaveFile (owner, saveTitle, proposed, presetPattern,
-                                                  [&owner, &processor, box = SafeBox (&presetBox)] (const juce::File& chosen)
-    {
+                                                  [&owner, &processor, box = SafeBox (&presetBox)] (const juce::File& chosen) {
         if (chosen.getFullPathName().isEmpty() || box == nullptr)
             return;
 
@@ -142,8 +141,7 @@ void savePresetWithDialog (juce::Component& owner, Tarsel2& processor, wendle::C
             wendle::DialogPort::current().askOkCancel (owner, replaceTitle,
                                                        "A preset named " + wendle::presetItemName (file.getFullPathName())
                                                            + " exists already. Replace it?",
-                                                       [&owner, &processor, box, file] (bool ok)
-            {
+                                                       [&owner, &processor, box, file] (bool ok) {
                 if (ok && box != nullptr)
                     writePreset (owner, processor, *box, file);
             });
@@ -162,8 +160,7 @@ void deletePresetWithQuestion (juce::Component& owner, wendle::ComboboxSubmenu& 
     const auto presetsFolder = presetBox.getPresetsFolder();
 
     wendle::DialogPort::current().askOkCancel (owner, deleteTitle, deleteQuestionFor (path),
-                                               [box = SafeBox (&presetBox), path, presetsFolder] (bool ok)
-    {
+                                               [box = SafeBox (&presetBox), path, presetsFolder] (bool ok) {
         if (! ok || box == nullptr)
             return;
 
@@ -182,16 +179,14 @@ void importOlderPresetsWithDialog (juce::Component& owner, Tarsel2& processor, w
     const auto presetsFolder = presetBox.getPresetsFolder();
 
     wendle::DialogPort::current().chooseFolder (owner, importTitle, presetsFolder,
-                                                [&owner, &processor, &job, box = SafeBox (&presetBox), presetsFolder] (const juce::File& chosen)
-    {
+                                                [&owner, &processor, &job, box = SafeBox (&presetBox), presetsFolder] (const juce::File& chosen) {
         // A chooser may hand back the system's bytes of a name that is not UTF-8.
         const auto source = wendle::platform::sanitisedFile (chosen);
 
         if (wendle::platform::kindOf (source) != wendle::platform::FileKind::folder || box == nullptr)
             return;
 
-        const auto finished = [&owner, box] (const LegacyImportResult& result)
-        {
+        const auto finished = [&owner, box] (const LegacyImportResult& result) {
             if (box != nullptr)
                 box->rebuildPresetList (false);
 
@@ -234,14 +229,12 @@ bool PresetImportJob::start (const juce::File& source, const juce::File& destina
     running = true;
     cancel = false;
 
-    thread = std::thread ([this, source, destination, tapeTypeRange, onFinished = std::move (onFinished), alive = alive]
-    {
+    thread = std::thread ([this, source, destination, tapeTypeRange, onFinished = std::move (onFinished), alive = alive] {
         auto result = std::make_shared<LegacyImportResult> (importLegacyPresets (source, destination, tapeTypeRange, &cancel));
 
         // The job is alive as long as the flag says so; both are read and
         // written on the message thread only.
-        juce::MessageManager::callAsync ([this, alive, result, onFinished]
-        {
+        juce::MessageManager::callAsync ([this, alive, result, onFinished] {
             if (! *alive)
                 return;
 

@@ -11,7 +11,10 @@
 #include <thread>
 
 class Tarsel2;
-namespace wendle { class ComboboxSubmenu; }
+namespace wendle
+{
+class ComboboxSubmenu;
+}
 
 /** The preset dialogs of the editor: save the state as a preset file, delete
     the preset the box shows, and import a folder of older presets. Each asks

@@ -18,6 +18,7 @@ struct Range
     float span, low;
 };
 
+// clang-format off
 constexpr Range ownRanges[] = {
     { "EchoVolume",       0.39999998f, 0.3f },
     { "InputVolume",      0.19999999f, 0.3f },
@@ -28,6 +29,7 @@ constexpr Range ownRanges[] = {
     { "VolumeHead3",      0.4f,        0.1f },
     { "RepeatRateGlobal", 0.5f,        0.0f },
 };
+// clang-format on
 
 const Knob* findKnob (const std::vector<Knob>& knobs, const char* id)
 {

@@ -16,13 +16,13 @@ constexpr int overlayDotsIntervalMs = 350;
 } // namespace
 
 const std::array<Tarsel2PluginWindow::StateLabelGroup, 13> Tarsel2PluginWindow::stateLabelGroups { {
-    { ReverbDecay, 2, reverbActive, reverbInactive },   // "SHORT", "LONG"
-    { ReverbType, 2, reverbActive, reverbInactive },    // "DARK", "BRIGHT"
-    { Send, 2, switchActive, switchInactive },          // "OFF", "ECHO"
+    { ReverbDecay, 2, reverbActive, reverbInactive }, // "SHORT", "LONG"
+    { ReverbType, 2, reverbActive, reverbInactive },  // "DARK", "BRIGHT"
+    { Send, 2, switchActive, switchInactive },        // "OFF", "ECHO"
     { WetOnly, 2, switchActive, switchInactive },
     { NoiseEnvelope, 2, switchActive, switchInactive },
     { Sync, 2, switchActive, switchInactive },
-    { TapeType, 3, switchActive, switchInactive },      // "RT", "NEW", "OLD"
+    { TapeType, 3, switchActive, switchInactive }, // "RT", "NEW", "OLD"
     { SoftClip, 2, switchActive, switchInactive },
     { HQ, 2, switchActive, switchInactive },
     { EQtoReverb, 2, switchActive, switchInactive },
@@ -299,8 +299,7 @@ void Tarsel2PluginWindow::showLockedParameters (const juce::String& lockListText
     names.addTokens (lockListText, "|", {});
     bool matches = true;
 
-    forEachLockWidget ([&] (wendle::LockableWidget& widget, LockWidget, juce::AudioProcessorParameter& parameter)
-    {
+    forEachLockWidget ([&] (wendle::LockableWidget& widget, LockWidget, juce::AudioProcessorParameter& parameter) {
         const bool isLocked = widget.isLocked();
         // Exact names, letter case included.
         const bool listed = names.contains (parameter.getName (50));
@@ -321,8 +320,7 @@ juce::StringArray Tarsel2PluginWindow::getLockedWidgetNames() const
 {
     juce::StringArray names;
 
-    forEachLockWidget ([&names] (const wendle::LockableWidget& widget, LockWidget, juce::AudioProcessorParameter& parameter)
-    {
+    forEachLockWidget ([&names] (const wendle::LockableWidget& widget, LockWidget, juce::AudioProcessorParameter& parameter) {
         if (widget.isLocked())
             names.add (parameter.getName (50));
     });
@@ -337,8 +335,7 @@ void Tarsel2PluginWindow::storeLockedParameterNames (bool everyKnobAndButton)
     // no widget here) stays. Each change is made behind the processor's guard,
     // so a host saving on another thread sees the list before or after it.
     forEachLockWidget ([this, everyKnobAndButton] (const wendle::LockableWidget& widget, LockWidget kind,
-                                                   juce::AudioProcessorParameter& parameter)
-    {
+                                                   juce::AudioProcessorParameter& parameter) {
         const bool isLocked = widget.isLocked();
         const auto name = parameter.getName (50);
         const bool changedByClick = isLocked != shownLocks.contains (name);

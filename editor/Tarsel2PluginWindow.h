@@ -176,8 +176,8 @@ public:
     std::unique_ptr<juce::Drawable> logo;
     wendle::WendleTopBox presetFrame, rightFrame;
     wendle::WendleTopNotificationAmount notificationBadge;
-    wendle::ComboboxSubmenu presetBox;  // constructed with the product and maker names
-    PresetImportJob presetImport;       // the import of older presets, off the message thread
+    wendle::ComboboxSubmenu presetBox; // constructed with the product and maker names
+    PresetImportJob presetImport;      // the import of older presets, off the message thread
 
     // top bar
     wendle::WendleButton linksButton, previousButton, nextButton, saveButton, deleteButton,
@@ -216,10 +216,10 @@ public:
 
     // What the widgets show of the processor's lock list and current preset,
     // which stay the one truth; the refresh tick follows every change of them.
-    bool locksShown = false;         // the first lock pass has run
-    juce::StringArray shownLocks;    // the widgets locked when the panel last set them
-    juce::String shownLockText;      // the processor's list they were brought to then
-    bool locksMatchList = false;     // every lockable widget showed that list
+    bool locksShown = false;      // the first lock pass has run
+    juce::StringArray shownLocks; // the widgets locked when the panel last set them
+    juce::String shownLockText;   // the processor's list they were brought to then
+    bool locksMatchList = false;  // every lockable widget showed that list
     juce::String shownPreset;
 
     Tarsel2& processor;
@@ -234,7 +234,12 @@ private:
     /** The names of the widgets that are locked now. */
     juce::StringArray getLockedWidgetNames() const;
 
-    enum class LockWidget { knob, button, box };
+    enum class LockWidget
+    {
+        knob,
+        button,
+        box
+    };
     /** Calls visit (widget, kind, parameter) for every widget that carries its
         parameter's lock: the knobs and buttons with a parameter, then the
         lockable boxes. */

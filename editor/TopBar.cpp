@@ -36,11 +36,13 @@ const std::array<IconData, 16> topBarIconData { {
     { BinaryData::bypass_off_2x_png, BinaryData::bypass_off_2x_pngSize },
 } };
 
+// clang-format off
 enum Icon
 {
     upLight, upGrey, downLight, downGrey, saveLight, saveGrey, binLight, binGrey,
     dieLight, dieGrey, bellLight, bellGrey, barsLight, barsGrey, powerLight, powerDark
 };
+// clang-format on
 
 const juce::Colour frameFill (0xFF232323), frameOutline (0xFF0A0A0B), frameLip (0xB2333535);
 } // namespace
@@ -92,8 +94,7 @@ void Tarsel2PluginWindow::buildTopBar()
     linksButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     linksButton.onClick = [this] { showLinksMenu(); };
 
-    const auto frame = [this] (wendle::WendleTopBox& box, juce::Rectangle<int> bounds)
-    {
+    const auto frame = [this] (wendle::WendleTopBox& box, juce::Rectangle<int> bounds) {
         addAndMakeVisible (box);
         box.setBounds (bounds);
         box.fillColour = frameFill;
@@ -104,8 +105,7 @@ void Tarsel2PluginWindow::buildTopBar()
 
     // An action button of the top bar: grey at rest, light while pressed.
     const auto action = [this] (wendle::WendleButton& button, Icon grey, Icon light, int x, int y,
-                                const char* tooltip, std::function<void()> onClick)
-    {
+                                const char* tooltip, std::function<void()> onClick) {
         addAndMakeVisible (button);
         button.setupWithListener (topBarIcons[(size_t) grey], topBarIcons[(size_t) light], x, y, nullptr);
         button.setImageScale (2);

@@ -20,17 +20,46 @@ namespace
 /** Attributes whose names and value forms did not change, in the order they
     are written. */
 constexpr std::array<const char*, 36> copiedAsText {
-    "RepeatRateGlobal", "RepeatRateHead1", "RepeatRateHead2", "RepeatRateHead3", "Sync",
-    "Intensity", "EchoVolume", "WowFlutter", "TapeType", "PreEmphasis",
-    "Bass", "Treble", "ReverbVolume", "Noise", "NoiseEnvelope",
-    "InputVolume", "OutputVolume", "WetOnly", "Send", "Bypass",
-    "VolumeHead1", "VolumeHead2", "VolumeHead3", "PanHead1", "PanHead2",
-    "PanHead3", "LowCut", "HiCut", "RateBallistic", "VariableSpeed",
-    "Stereo", "StereoDelay", "NoiseTone", "MeterGain", "HQ",
+    "RepeatRateGlobal",
+    "RepeatRateHead1",
+    "RepeatRateHead2",
+    "RepeatRateHead3",
+    "Sync",
+    "Intensity",
+    "EchoVolume",
+    "WowFlutter",
+    "TapeType",
+    "PreEmphasis",
+    "Bass",
+    "Treble",
+    "ReverbVolume",
+    "Noise",
+    "NoiseEnvelope",
+    "InputVolume",
+    "OutputVolume",
+    "WetOnly",
+    "Send",
+    "Bypass",
+    "VolumeHead1",
+    "VolumeHead2",
+    "VolumeHead3",
+    "PanHead1",
+    "PanHead2",
+    "PanHead3",
+    "LowCut",
+    "HiCut",
+    "RateBallistic",
+    "VariableSpeed",
+    "Stereo",
+    "StereoDelay",
+    "NoiseTone",
+    "MeterGain",
+    "HQ",
     "ReverbType",
 };
 
 /** The older name and the current one of each attribute that was renamed. */
+// clang-format off
 constexpr std::array<std::pair<const char*, const char*>, 5> renamed {{
     { "Decay",    "ReverbDecay" },
     { "Ducking",  "Drops" },
@@ -38,6 +67,7 @@ constexpr std::array<std::pair<const char*, const char*>, 5> renamed {{
     { "EQreverb", "EQtoReverb" },
     { "Limiter",  "SoftClip" },
 }};
+// clang-format on
 
 /** The older Mode was a normalised float over the twelve modes. */
 juce::String modeTextFor (double older)
@@ -147,7 +177,7 @@ struct Walk
     {
         const auto real = wendle::realPathOf (file);
         return real != juce::File() && wendle::platform::isSameOrBelow (real, source)
-            && ! (destination != juce::File() && wendle::platform::isSameOrBelow (real, destination));
+               && ! (destination != juce::File() && wendle::platform::isSameOrBelow (real, destination));
     }
 };
 
@@ -184,7 +214,7 @@ juce::File nearestExistingFolder (juce::File folder)
 bool readsBackAsPreset (const juce::File& file)
 {
     return PresetFiles::hasMarker (file)
-        && wendle::XmlIntake::parseFile (file, wendle::XmlIntake::stateLimit) != nullptr;
+           && wendle::XmlIntake::parseFile (file, wendle::XmlIntake::stateLimit) != nullptr;
 }
 } // namespace
 

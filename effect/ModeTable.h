@@ -16,6 +16,7 @@ struct EchoMode
 };
 
 /** The twelve Modes, by choice index (the host order of the choices). */
+// clang-format off
 inline constexpr std::array<EchoMode, 12> echoModes {{
     { "H1",                    { true,  false, false }, false, 1.266f, false },
     { "H2",                    { false, true,  false }, false, 1.266f, false },
@@ -30,6 +31,7 @@ inline constexpr std::array<EchoMode, 12> echoModes {{
     { "H1 + H2 + H3 + Reverb", { true,  true,  true  }, true,  0.4f,   true  },
     { "Reverb",                { false, false, false }, false, 1.266f, true  },
 }};
+// clang-format on
 
 /** The Mode that runs the reverb alone: no echo at all, and a louder noise bed. */
 inline constexpr int reverbOnlyMode = 11;

@@ -85,8 +85,7 @@ Tarsel2::Tarsel2()
     for (size_t k = 0; k < 4; ++k)
     {
         const auto stages = k + 1;
-        auto make = [stages]
-        {
+        auto make = [stages] {
             auto os = std::make_unique<juce::dsp::Oversampling<float>> (
                 2, stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false);
             os->setUsingIntegerLatency (true);
@@ -218,11 +217,13 @@ void Tarsel2::prepareToPlay (double newSampleRate, int maximumBlockSize)
 void Tarsel2::decodeOneShotSounds()
 {
     // In the order of the editor's one-shot slots 0 to 5.
+    // clang-format off
     const std::pair<const char*, int> sounds[numOneShotSounds] = {
         { BinaryData::Slap1_ogg, BinaryData::Slap1_oggSize }, { BinaryData::Slap2_ogg, BinaryData::Slap2_oggSize },
         { BinaryData::Slap3_ogg, BinaryData::Slap3_oggSize }, { BinaryData::Slap4_ogg, BinaryData::Slap4_oggSize },
         { BinaryData::Slap5_ogg, BinaryData::Slap5_oggSize }, { BinaryData::Slap6_ogg, BinaryData::Slap6_oggSize },
     };
+    // clang-format on
 
     for (int i = 0; i < numOneShotSounds; ++i)
     {
@@ -292,7 +293,14 @@ void Tarsel2::loadImpulseResponses()
 {
     // Normalised (gain -1); the reverbs get a few samples of fade-in so that
     // their first sample does not click.
-    struct Load { wendle::ConvolverEngine& engine; const char* data; int size; int fadeInSamples; };
+    struct Load
+    {
+        wendle::ConvolverEngine& engine;
+        const char* data;
+        int size;
+        int fadeInSamples;
+    };
+    // clang-format off
     const Load loads[] = {
         { preAmpEngine,     BinaryData::PreampIr_wav,        BinaryData::PreampIr_wavSize,        0 },
         { reverbEngines[0], BinaryData::TankDarkShort_wav,   BinaryData::TankDarkShort_wavSize,   6 },
@@ -300,6 +308,7 @@ void Tarsel2::loadImpulseResponses()
         { reverbEngines[2], BinaryData::TankBrightShort_wav, BinaryData::TankBrightShort_wavSize, 4 },
         { reverbEngines[3], BinaryData::TankBrightLong_wav,  BinaryData::TankBrightLong_wavSize,  4 },
     };
+    // clang-format on
 
     for (const auto& load : loads)
         load.engine.loadImpulseResponse (load.data, static_cast<size_t> (load.size), sampleRate,

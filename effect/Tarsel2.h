@@ -19,7 +19,10 @@
 #include <atomic>
 #include <memory>
 
-namespace wendle { class WendleLookAndFeel; }
+namespace wendle
+{
+class WendleLookAndFeel;
+}
 class SharedData;
 
 /** The effect's audio processor: what a format wrapper creates through
@@ -67,8 +70,8 @@ public:
     // Settings outside the parameters (Tarsel2Settings.cpp). Message thread.
     void loadPluginSettings();
     bool savePluginSettings();
-    int getMeterMode() const noexcept     { return meterMode; }
-    bool isVolumeLinear() const noexcept  { return volumeLinear; }
+    int getMeterMode() const noexcept { return meterMode; }
+    bool isVolumeLinear() const noexcept { return volumeLinear; }
 
     //==============================================================================
     // The state element: the one form of the whole parameter state, for the host,
@@ -132,14 +135,14 @@ public:
     /** The Oversample choice the chain runs with (0 "OFF" to 4 "16X"; -1 before the
         first update) and the one it ran with before it last left a factor (3, "8X",
         until then): what the editor's oversampling button switches between. Any thread. */
-    int getOversamplingIndex() const noexcept         { return oversamplingIndexPublished.load (std::memory_order_acquire); }
+    int getOversamplingIndex() const noexcept { return oversamplingIndexPublished.load (std::memory_order_acquire); }
     int getPreviousOversamplingIndex() const noexcept { return previousOversamplingIndexPublished.load (std::memory_order_acquire); }
 
     int getOversamplingFactor() const noexcept { return oversamplingFactor; }
-    bool isPreAmpOversampled() const noexcept  { return preAmpOversampled; }
-    bool isEchoOversampled() const noexcept    { return echoOversampled; }
+    bool isPreAmpOversampled() const noexcept { return preAmpOversampled; }
+    bool isEchoOversampled() const noexcept { return echoOversampled; }
     int getCurrentReverbEngine() const noexcept { return currentReverbEngine; }
-    int getWantedReverbEngine() const noexcept  { return wantedReverbEngine; }
+    int getWantedReverbEngine() const noexcept { return wantedReverbEngine; }
 
     //==============================================================================
     // Parameters (Tarsel2Parameters.cpp).
@@ -197,7 +200,7 @@ public:
     /** One-shot sound i (0 to 5), decoded at construction; read-only. */
     const juce::AudioBuffer<float>& getOneShotSound (int i) const noexcept { return tolexSounds[juce::jlimit (0, numOneShotSounds - 1, i)]; }
     const wendle::ConvolverEngine& getReverbEngine (int index) const noexcept { return reverbEngines[index]; }
-    const wendle::ConvolverEngine& getPreAmpEngine() const noexcept           { return preAmpEngine; }
+    const wendle::ConvolverEngine& getPreAmpEngine() const noexcept { return preAmpEngine; }
 
 private:
     void createParameters();

@@ -10,8 +10,8 @@ namespace
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
 juce::String text (float x, int decimals) { return juce::String (x, decimals); }
-juce::String text (int i)                 { return juce::String (i); }
-int trunc (float x)                       { return static_cast<int> (x); }
+juce::String text (int i) { return juce::String (i); }
+int trunc (float x) { return static_cast<int> (x); }
 
 bool finiteNumber (const juce::String& s, float& t)
 {
@@ -223,27 +223,58 @@ void Pointers::set (Index i, juce::RangedAudioParameter* p) noexcept
 
     switch (i)
     {
-       #define TARSEL2_SET_POINTER(member) \
-        case Index::member: member = dynamic_cast<decltype (member)> (p); break;
+#define TARSEL2_SET_POINTER(member) \
+ case Index::member: member = dynamic_cast<decltype (member)> (p); break;
 
-        TARSEL2_SET_POINTER (RepeatRateGlobal)  TARSEL2_SET_POINTER (RepeatRateHead1)  TARSEL2_SET_POINTER (RepeatRateHead2)
-        TARSEL2_SET_POINTER (RepeatRateHead3)   TARSEL2_SET_POINTER (Sync)             TARSEL2_SET_POINTER (Intensity)
-        TARSEL2_SET_POINTER (EchoVolume)        TARSEL2_SET_POINTER (Mode)             TARSEL2_SET_POINTER (WowFlutter)
-        TARSEL2_SET_POINTER (TapeType)          TARSEL2_SET_POINTER (TapeTouch)        TARSEL2_SET_POINTER (DropOut)
-        TARSEL2_SET_POINTER (PreEmphasis)       TARSEL2_SET_POINTER (Bass)             TARSEL2_SET_POINTER (Treble)
-        TARSEL2_SET_POINTER (ReverbVolume)      TARSEL2_SET_POINTER (ReverbDecay)      TARSEL2_SET_POINTER (ReverbType)
-        TARSEL2_SET_POINTER (Noise)             TARSEL2_SET_POINTER (NoiseEnvelope)    TARSEL2_SET_POINTER (InputVolume)
-        TARSEL2_SET_POINTER (OutputVolume)      TARSEL2_SET_POINTER (WetOnly)          TARSEL2_SET_POINTER (Send)
-        TARSEL2_SET_POINTER (Bypass)            TARSEL2_SET_POINTER (VolumeHead1)      TARSEL2_SET_POINTER (VolumeHead2)
-        TARSEL2_SET_POINTER (VolumeHead3)       TARSEL2_SET_POINTER (PanHead1)         TARSEL2_SET_POINTER (PanHead2)
-        TARSEL2_SET_POINTER (PanHead3)          TARSEL2_SET_POINTER (LowCut)           TARSEL2_SET_POINTER (HiCut)
-        TARSEL2_SET_POINTER (Drops)             TARSEL2_SET_POINTER (RateBallistic)    TARSEL2_SET_POINTER (VariableSpeed)
-        TARSEL2_SET_POINTER (SoftClip)          TARSEL2_SET_POINTER (EQtoReverb)       TARSEL2_SET_POINTER (HQ)
-        TARSEL2_SET_POINTER (MonoSum)           TARSEL2_SET_POINTER (Stereo)           TARSEL2_SET_POINTER (StereoDelay)
-        TARSEL2_SET_POINTER (NoiseTone)         TARSEL2_SET_POINTER (PreAmp)           TARSEL2_SET_POINTER (MeterGain)
-        TARSEL2_SET_POINTER (Oversample)        TARSEL2_SET_POINTER (Mix)
+        TARSEL2_SET_POINTER (RepeatRateGlobal)
+        TARSEL2_SET_POINTER (RepeatRateHead1)
+        TARSEL2_SET_POINTER (RepeatRateHead2)
+        TARSEL2_SET_POINTER (RepeatRateHead3)
+        TARSEL2_SET_POINTER (Sync)
+        TARSEL2_SET_POINTER (Intensity)
+        TARSEL2_SET_POINTER (EchoVolume)
+        TARSEL2_SET_POINTER (Mode)
+        TARSEL2_SET_POINTER (WowFlutter)
+        TARSEL2_SET_POINTER (TapeType)
+        TARSEL2_SET_POINTER (TapeTouch)
+        TARSEL2_SET_POINTER (DropOut)
+        TARSEL2_SET_POINTER (PreEmphasis)
+        TARSEL2_SET_POINTER (Bass)
+        TARSEL2_SET_POINTER (Treble)
+        TARSEL2_SET_POINTER (ReverbVolume)
+        TARSEL2_SET_POINTER (ReverbDecay)
+        TARSEL2_SET_POINTER (ReverbType)
+        TARSEL2_SET_POINTER (Noise)
+        TARSEL2_SET_POINTER (NoiseEnvelope)
+        TARSEL2_SET_POINTER (InputVolume)
+        TARSEL2_SET_POINTER (OutputVolume)
+        TARSEL2_SET_POINTER (WetOnly)
+        TARSEL2_SET_POINTER (Send)
+        TARSEL2_SET_POINTER (Bypass)
+        TARSEL2_SET_POINTER (VolumeHead1)
+        TARSEL2_SET_POINTER (VolumeHead2)
+        TARSEL2_SET_POINTER (VolumeHead3)
+        TARSEL2_SET_POINTER (PanHead1)
+        TARSEL2_SET_POINTER (PanHead2)
+        TARSEL2_SET_POINTER (PanHead3)
+        TARSEL2_SET_POINTER (LowCut)
+        TARSEL2_SET_POINTER (HiCut)
+        TARSEL2_SET_POINTER (Drops)
+        TARSEL2_SET_POINTER (RateBallistic)
+        TARSEL2_SET_POINTER (VariableSpeed)
+        TARSEL2_SET_POINTER (SoftClip)
+        TARSEL2_SET_POINTER (EQtoReverb)
+        TARSEL2_SET_POINTER (HQ)
+        TARSEL2_SET_POINTER (MonoSum)
+        TARSEL2_SET_POINTER (Stereo)
+        TARSEL2_SET_POINTER (StereoDelay)
+        TARSEL2_SET_POINTER (NoiseTone)
+        TARSEL2_SET_POINTER (PreAmp)
+        TARSEL2_SET_POINTER (MeterGain)
+        TARSEL2_SET_POINTER (Oversample)
+        TARSEL2_SET_POINTER (Mix)
 
-       #undef TARSEL2_SET_POINTER
+#undef TARSEL2_SET_POINTER
 
         case Index::numParameters:
             break;
@@ -290,15 +321,13 @@ void Tarsel2::createParameters()
     using wendle::WendleParameterChoice;
     using wendle::WendleParameterFloat;
 
-    const wendle::ParameterChangeCallback callback = [this] (const juce::String& name, float value)
-    {
+    const wendle::ParameterChangeCallback callback = [this] (const juce::String& name, float value) {
         onParameterChanged (name, value);
     };
 
     auto syncOn = [this] { return params.Sync != nullptr && params.Sync->get(); };
 
-    auto ownTexts = [&] (OwnTexts kind) -> std::pair<wendle::ValueToTextFunction, wendle::TextToValueFunction>
-    {
+    auto ownTexts = [&] (OwnTexts kind) -> std::pair<wendle::ValueToTextFunction, wendle::TextToValueFunction> {
         auto fixed = [] (juce::String (*f) (float)) { return [f] (float, float v, int) { return f (v); }; };
 
         switch (kind)
@@ -311,18 +340,19 @@ void Tarsel2::createParameters()
             case OwnTexts::head2Rate:
             case OwnTexts::head3Rate:
             {
-                const int head = kind == OwnTexts::head1Rate ? 0 : kind == OwnTexts::head2Rate ? 1 : 2;
+                const int head = kind == OwnTexts::head1Rate ? 0 : kind == OwnTexts::head2Rate ? 1
+                                                                                               : 2;
                 return { [this, syncOn, head] (float, float v, int) { return headRateText (head, v, isHeadEnabledForTexts (head), syncOn()); },
                          [syncOn, head] (const juce::String& s) { return repeatRateFromText (s, head, syncOn()); } };
             }
 
-            case OwnTexts::preEmphasis:   return { fixed (preEmphasisText), preEmphasisFromText };
-            case OwnTexts::tone:          return { fixed (toneText), toneFromText };
+            case OwnTexts::preEmphasis: return { fixed (preEmphasisText), preEmphasisFromText };
+            case OwnTexts::tone: return { fixed (toneText), toneFromText };
             case OwnTexts::rateBallistic: return { fixed (rateBallisticText), middleFromText };
             case OwnTexts::variableSpeed: return { fixed (variableSpeedText), middleFromText };
-            case OwnTexts::stereoDelay:   return { fixed (stereoDelayText), stereoDelayFromText };
-            case OwnTexts::noiseTone:     return { fixed (noiseToneText), noiseToneFromText };
-            case OwnTexts::none:          break;
+            case OwnTexts::stereoDelay: return { fixed (stereoDelayText), stereoDelayFromText };
+            case OwnTexts::noiseTone: return { fixed (noiseToneText), noiseToneFromText };
+            case OwnTexts::none: break;
         }
 
         return {};
@@ -402,8 +432,7 @@ void Tarsel2::onParameterChanged (const juce::String& name, float value)
         // A head set by hand records its position. Only the host handing back
         // exactly the value we last announced for that head is no move of its
         // own (it would cut the unclamped offset); that echo is taken once.
-        auto record = [value] (std::atomic<double>& position, std::atomic<float>& announced)
-        {
+        auto record = [value] (std::atomic<double>& position, std::atomic<float>& announced) {
             float echo = value;
 
             if (! announced.compare_exchange_strong (echo, noAnnouncement))
@@ -460,7 +489,7 @@ void Tarsel2::setHeadEnabledForTexts (int head, bool enabled) noexcept
 bool Tarsel2::isHeadEnabledForTexts (int head) const noexcept
 {
     return head >= 0 && head < (int) headEnabledForTexts.size()
-        && headEnabledForTexts[(size_t) head].load (std::memory_order_relaxed);
+           && headEnabledForTexts[(size_t) head].load (std::memory_order_relaxed);
 }
 
 void Tarsel2::prepareParameterSmoothers (double rate) noexcept

@@ -18,6 +18,7 @@ namespace tarsel2params
 {
 
 /** Host index of every parameter (the row of the table below). */
+// clang-format off
 enum Index : int
 {
     RepeatRateGlobal, RepeatRateHead1, RepeatRateHead2, RepeatRateHead3, Sync,
@@ -32,23 +33,42 @@ enum Index : int
     Oversample, Mix,
     numParameters
 };
+// clang-format on
 
-enum class Type { floatUnit, floatOwn, toggle, choice };
+enum class Type
+{
+    floatUnit,
+    floatOwn,
+    toggle,
+    choice
+};
 
 /** The effect's own text rules for floats that no unit kind covers. */
-enum class OwnTexts { none, globalRate, head1Rate, head2Rate, head3Rate, preEmphasis, tone,
-                      rateBallistic, variableSpeed, stereoDelay, noiseTone };
+enum class OwnTexts
+{
+    none,
+    globalRate,
+    head1Rate,
+    head2Rate,
+    head3Rate,
+    preEmphasis,
+    tone,
+    rateBallistic,
+    variableSpeed,
+    stereoDelay,
+    noiseTone
+};
 
 struct Row
 {
     Index index;
     const char* name;
     Type type;
-    int unitKind;            // floatUnit only
-    float minimum, maximum;  // floatUnit only (kinds 2 and 4 use them)
-    float defaultValue;      // normalised; toggles: 0 or 1
-    OwnTexts texts;          // floatOwn only
-    const char* offText;     // toggle only
+    int unitKind;           // floatUnit only
+    float minimum, maximum; // floatUnit only (kinds 2 and 4 use them)
+    float defaultValue;     // normalised; toggles: 0 or 1
+    OwnTexts texts;         // floatOwn only
+    const char* offText;    // toggle only
     const char* onText;
     const char* const* choices; // choice only
     int numChoices;
@@ -57,8 +77,7 @@ struct Row
 };
 
 /** The Mode choices are the texts of the Mode table, in its order. */
-inline constexpr auto modeChoices = []
-{
+inline constexpr auto modeChoices = [] {
     std::array<const char*, echoModes.size()> texts {};
     for (size_t i = 0; i < echoModes.size(); ++i)
         texts[i] = echoModes[i].text;
@@ -103,6 +122,7 @@ constexpr int pan = wendle::UnitKind::pan;
 } // namespace detail
 
 /** One row per parameter, in host order. */
+// clang-format off
 inline constexpr std::array<Row, numParameters> table {{
     detail::own    (RepeatRateGlobal, "Repeat Rate Global", 0.5f, OwnTexts::globalRate, true),
     detail::own    (RepeatRateHead1,  "Repeat Rate Head 1", 0.5f, OwnTexts::head1Rate, true),
@@ -152,6 +172,7 @@ inline constexpr std::array<Row, numParameters> table {{
     detail::choice (Oversample,       "Oversample",         0.0f, oversampleChoices),
     detail::unit   (Mix,              "Mix",                detail::percent, 0.0f, 1.0f, 1.0f, 2),
 }};
+// clang-format on
 
 constexpr bool tableIsInHostOrder()
 {
@@ -172,6 +193,7 @@ struct TempoDivision
     double factor;
 };
 
+// clang-format off
 inline constexpr std::array<TempoDivision, 20> tempoDivisions {{
     { "2 BARS", 2.0 },      { "1 BAR", 1.0 },         { "1/2D", 0.75 },        { "1/1T", 2.0 / 3.0 },
     { "1/2", 0.5 },         { "1/4D", 0.375 },        { "1/2T", 1.0 / 3.0 },   { "1/4", 0.25 },
@@ -179,6 +201,7 @@ inline constexpr std::array<TempoDivision, 20> tempoDivisions {{
     { "1/8T", 1.0 / 12.0 }, { "1/16", 0.0625 },       { "1/32D", 0.046875 },   { "1/16T", 1.0 / 24.0 },
     { "1/32", 0.03125 },    { "1/64D", 0.0234375 },   { "1/32T", 1.0 / 48.0 }, { "1/64", 0.015625 },
 }};
+// clang-format on
 
 /** The normalised distance of two neighbouring divisions: the rate's step while Sync is on. */
 inline constexpr double divisionStep = 1.0 / static_cast<double> (tempoDivisions.size() - 1);

@@ -36,12 +36,12 @@ bool FolderVisits::enter (const juce::File& folder, int depth)
     if (real == juce::File() || platform::kindOf (real) != platform::FileKind::folder)
         return false;
 
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     // One folder may be written in any letter case there.
     return entered.insert (real.getFullPathName().toLowerCase()).second;
-   #else
+#else
     return entered.insert (real.getFullPathName()).second;
-   #endif
+#endif
 }
 
 int compareNamesNaturally (const juce::String& first, const juce::String& second)
@@ -67,8 +67,7 @@ FolderChildren listFolderChildren (const juce::File& folder, const juce::String&
     }
 
     // The system lists them in any order.
-    const auto inMenuOrder = [] (const platform::FolderEntry& a, const platform::FolderEntry& b)
-    {
+    const auto inMenuOrder = [] (const platform::FolderEntry& a, const platform::FolderEntry& b) {
         const auto order = compareNamesNaturally (a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;
     };

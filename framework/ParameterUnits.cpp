@@ -24,16 +24,18 @@ Range withMaps (float start, float end, Remap from0to1, Remap to0to1)
 
 Range identityRange (float start, float end)
 {
-    return withMaps (start, end,
-                     [] (float, float, float p) { return p; },
-                     [] (float, float, float x) { return x; });
+    return withMaps (
+        start, end,
+        [] (float, float, float p) { return p; },
+        [] (float, float, float x) { return x; });
 }
 
 Range linearRange (float start, float end)
 {
-    return withMaps (start, end,
-                     [] (float s, float e, float p) { return static_cast<float> (s + static_cast<double> (p) * ((double) e - s)); },
-                     [] (float s, float e, float x) { return static_cast<float> (((double) x - s) / ((double) e - s)); });
+    return withMaps (
+        start, end,
+        [] (float s, float e, float p) { return static_cast<float> (s + static_cast<double> (p) * ((double) e - s)); },
+        [] (float s, float e, float x) { return static_cast<float> (((double) x - s) / ((double) e - s)); });
 }
 
 float logFrom0to1 (float s, float e, float p)
@@ -83,22 +85,21 @@ float gainTo0to1 (float s, float e, float x)
 
 Range powerRange (float start, float end, int exponent)
 {
-    return withMaps (start, end,
-                     [exponent] (float s, float e, float p)
-                     {
-                         const double shaped = std::pow (p, static_cast<float> (exponent));
-                         return static_cast<float> (shaped * ((double) e - (double) s) + (double) s);
-                     },
-                     [exponent] (float s, float e, float x)
-                     {
-                         return static_cast<float> (std::pow (((double) x - s) / ((double) e - s), 1.0 / exponent));
-                     });
+    return withMaps (
+        start, end,
+        [exponent] (float s, float e, float p) {
+        const double shaped = std::pow (p, static_cast<float> (exponent));
+        return static_cast<float> (shaped * ((double) e - (double) s) + (double) s);
+        },
+        [exponent] (float s, float e, float x) {
+        return static_cast<float> (std::pow (((double) x - s) / ((double) e - s), 1.0 / exponent));
+    });
 }
 
 //==============================================================================
 juce::String text (float x, int decimals) { return juce::String (x, decimals); }
-juce::String text (int i)                 { return juce::String (i); }
-int trunc (float x)                       { return static_cast<int> (x); }
+juce::String text (int i) { return juce::String (i); }
+int trunc (float x) { return static_cast<int> (x); }
 
 juce::String hertzText (float u)
 {
@@ -181,19 +182,19 @@ juce::NormalisableRange<float> ParameterUnits::makeRange (int unitKind, juce::Ra
     {
         case UnitKind::percent:
         case UnitKind::bipolarPercent:
-        case UnitKind::stereoWidth:       return identityRange (0.0f, 1.0f);
-        case UnitKind::gain:              return withMaps (s, e, gainFrom0to1, gainTo0to1);
+        case UnitKind::stereoWidth: return identityRange (0.0f, 1.0f);
+        case UnitKind::gain: return withMaps (s, e, gainFrom0to1, gainTo0to1);
         case UnitKind::gainLog:
-        case UnitKind::frequency:         return withMaps (s, e, logFrom0to1, logTo0to1);
-        case UnitKind::frequencyQuartic:  return powerRange (s, e, 4);
-        case UnitKind::signedDecimal:     return powerRange (s, e, 1);
-        case UnitKind::decimalSquared:    return powerRange (s, e, 2);
+        case UnitKind::frequency: return withMaps (s, e, logFrom0to1, logTo0to1);
+        case UnitKind::frequencyQuartic: return powerRange (s, e, 4);
+        case UnitKind::signedDecimal: return powerRange (s, e, 1);
+        case UnitKind::decimalSquared: return powerRange (s, e, 2);
         case UnitKind::pan:
-        case UnitKind::bipolarWhole:      return linearRange (-100.0f, 100.0f);
+        case UnitKind::bipolarWhole: return linearRange (-100.0f, 100.0f);
         // With the identity maps of the 0..1 kinds every value of this kind would
         // clamp to 0; a straight line over its own range makes all of it reachable.
-        case UnitKind::negativeWhole:     return linearRange (-200.0f, 0.0f);
-        default:                          return Range (s, e);
+        case UnitKind::negativeWhole: return linearRange (-200.0f, 0.0f);
+        default: return Range (s, e);
     }
 }
 
@@ -205,8 +206,7 @@ ValueToTextFunction ParameterUnits::makeValueToText (int unitKind)
             return [] (float u, float, int) { return text (trunc (u * 100.0f)) + "%"; };
 
         case UnitKind::bipolarPercent:
-            return [] (float u, float, int) -> juce::String
-            {
+            return [] (float u, float, int) -> juce::String {
                 if (u > 0.5f) return "+" + text (trunc ((u - 0.5f + (u - 0.5f)) * 100.0f)) + "%";
                 if (u < 0.5f) return "-" + text (trunc ((1.0f - 2.0f * u) * 100.0f)) + "%";
                 return "off";
@@ -229,16 +229,14 @@ ValueToTextFunction ParameterUnits::makeValueToText (int unitKind)
             return [] (float u, float, int) { return text (u, 1); };
 
         case UnitKind::pan:
-            return [] (float u, float, int) -> juce::String
-            {
+            return [] (float u, float, int) -> juce::String {
                 if (u > 0.0f) return text (trunc (u)) + "R";
                 if (u < 0.0f) return text (trunc (-u)) + "L";
                 return "Center";
             };
 
         case UnitKind::stereoWidth:
-            return [] (float u, float, int) -> juce::String
-            {
+            return [] (float u, float, int) -> juce::String {
                 if (u == 0.0f) return "mono";
                 if (u == 0.5f) return "off";
                 if (u == 1.0f) return "wide";
@@ -259,20 +257,18 @@ TextToValueFunction ParameterUnits::makeTextToValue (int unitKind)
     switch (unitKind)
     {
         case UnitKind::percent:
-            return [] (const juce::String& s)
-            {
+            return [] (const juce::String& s) {
                 float t;
                 return finiteNumber (s, t) ? awayFromZero (t, 0.0001f) / 100.0f : notANumber;
             };
 
         case UnitKind::stereoWidth:
-            return [] (const juce::String& s)
-            {
+            return [] (const juce::String& s) {
                 // the three words it shows stand for their own values
                 const auto word = s.trim();
 
                 if (word.equalsIgnoreCase ("mono")) return 0.0f;
-                if (word.equalsIgnoreCase ("off"))  return 0.5f;
+                if (word.equalsIgnoreCase ("off")) return 0.5f;
                 if (word.equalsIgnoreCase ("wide")) return 1.0f;
 
                 float t;
@@ -280,8 +276,7 @@ TextToValueFunction ParameterUnits::makeTextToValue (int unitKind)
             };
 
         case UnitKind::bipolarPercent:
-            return [] (const juce::String& s)
-            {
+            return [] (const juce::String& s) {
                 float t;
 
                 if (! finiteNumber (s, t)) return notANumber;
@@ -298,8 +293,7 @@ TextToValueFunction ParameterUnits::makeTextToValue (int unitKind)
 
         case UnitKind::frequency:
         case UnitKind::frequencyQuartic:
-            return [] (const juce::String& s)
-            {
+            return [] (const juce::String& s) {
                 float t;
 
                 if (! finiteNumber (s, t)) return notANumber;
@@ -311,15 +305,13 @@ TextToValueFunction ParameterUnits::makeTextToValue (int unitKind)
 
         case UnitKind::signedDecimal:
         case UnitKind::decimalSquared:
-            return [] (const juce::String& s)
-            {
+            return [] (const juce::String& s) {
                 float t;
                 return finiteNumber (s, t) ? t : notANumber;
             };
 
         case UnitKind::pan:
-            return [] (const juce::String& s)
-            {
+            return [] (const juce::String& s) {
                 float t;
 
                 if (! finiteNumber (s, t)) return notANumber;

@@ -16,21 +16,21 @@ namespace wendle
 */
 namespace UnitKind
 {
-    enum : int
-    {
-        percent = 0,
-        bipolarPercent = 1,
-        gain = 2,
-        gainLog = 3,
-        frequency = 4,
-        frequencyQuartic = 5,
-        signedDecimal = 6,
-        decimalSquared = 7,
-        pan = 8,
-        stereoWidth = 9,
-        bipolarWhole = 10,
-        negativeWhole = 11
-    };
+enum : int
+{
+    percent = 0,
+    bipolarPercent = 1,
+    gain = 2,
+    gainLog = 3,
+    frequency = 4,
+    frequencyQuartic = 5,
+    signedDecimal = 6,
+    decimalSquared = 7,
+    pan = 8,
+    stereoWidth = 9,
+    bipolarWhole = 10,
+    negativeWhole = 11
+};
 }
 
 /** Formats a value given in range units; the normalised value and the length

@@ -51,7 +51,7 @@ struct RequestThreads
 {
     std::mutex mutex;
     std::condition_variable ended;
-    int running = 0; // under mutex
+    int running = 0;                                                                 // under mutex
     std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads; // under mutex
 
     RequestThreads()
@@ -191,7 +191,9 @@ PluginNotifications::~PluginNotifications()
     {
         // A service waiting for another's request wakes at once.
         auto& gate = requestGate();
-        { const std::lock_guard<std::mutex> lock (gate.mutex); }
+        {
+            const std::lock_guard<std::mutex> lock (gate.mutex);
+        }
         gate.ended.notify_all();
     }
 
@@ -380,7 +382,12 @@ struct PluginNotifications::Request
         }
     }
 
-    enum class Step { failed, redirect, done };
+    enum class Step
+    {
+        failed,
+        redirect,
+        done
+    };
 
     Step read (juce::WebInputStream& in, double deadline, juce::MemoryBlock& out)
     {
@@ -435,8 +442,7 @@ void PluginNotifications::fetch()
 
     auto done = std::make_shared<std::atomic<bool>> (false);
 
-    std::thread thread ([request, done]
-    {
+    std::thread thread ([request, done] {
         juce::MemoryBlock reply;
         const bool complete = request->perform (reply);
 
@@ -642,11 +648,11 @@ bool PluginNotifications::isAcceptableAddress (const juce::String& text)
     }
 
     return host.startsWithChar ('[')
-        || host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-");
+           || host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-");
 }
 
 juce::String PluginNotifications::redirectTarget (const juce::String& firstAddress, const juce::String& currentAddress,
-                                                 const juce::String& location)
+                                                  const juce::String& location)
 {
     if (location.isEmpty())
         return {};

@@ -93,7 +93,7 @@ public:
     //==============================================================================
     // For the notification views. Any thread.
     bool hasNewNotifications() const noexcept { return hasNew.load (std::memory_order_acquire); }
-    void clearNewFlag() noexcept              { hasNew.store (false, std::memory_order_release); }
+    void clearNewFlag() noexcept { hasNew.store (false, std::memory_order_release); }
     int getNumNotifications() const;
     juce::Array<NotificationInfo> getRecordsCopy() const;
 

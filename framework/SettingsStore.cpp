@@ -55,13 +55,13 @@ juce::String SettingsStore::getBaseFolder() const
     return resolveSettingsPath (juce::File (root + "/" + makerName));
 }
 
-juce::String SettingsStore::getSettingsFolder() const   { return resolveSettingsPath (juce::File (getBaseFolder() + "/Settings")); }
-juce::String SettingsStore::getTempFolder() const       { return resolveSettingsPath (juce::File (getBaseFolder() + "/Temp")); }
-juce::String SettingsStore::getNewsFolder() const       { return resolveSettingsPath (juce::File (getTempFolder() + "/News")); }
-juce::String SettingsStore::getPresetsFolder() const    { return resolveSettingsPath (juce::File (getBaseFolder() + "/" + presetsFolderName)); }
+juce::String SettingsStore::getSettingsFolder() const { return resolveSettingsPath (juce::File (getBaseFolder() + "/Settings")); }
+juce::String SettingsStore::getTempFolder() const { return resolveSettingsPath (juce::File (getBaseFolder() + "/Temp")); }
+juce::String SettingsStore::getNewsFolder() const { return resolveSettingsPath (juce::File (getTempFolder() + "/News")); }
+juce::String SettingsStore::getPresetsFolder() const { return resolveSettingsPath (juce::File (getBaseFolder() + "/" + presetsFolderName)); }
 
-juce::String SettingsStore::getGlobalSettingsFile() const    { return getSettingsFolder() + "/" + makerName + settingsExtension; }
-juce::String SettingsStore::getPluginSettingsFile() const    { return getSettingsFolder() + "/" + productName + settingsExtension; }
+juce::String SettingsStore::getGlobalSettingsFile() const { return getSettingsFolder() + "/" + makerName + settingsExtension; }
+juce::String SettingsStore::getPluginSettingsFile() const { return getSettingsFolder() + "/" + productName + settingsExtension; }
 juce::String SettingsStore::getNotificationCacheFile() const { return getNewsFolder() + "/" + productName + ".mvn"; }
 
 //==============================================================================
@@ -122,8 +122,8 @@ bool SettingsStore::save (std::unique_ptr<juce::XmlElement>& cache, bool& kept, 
 
 juce::XmlElement* SettingsStore::loadGlobal() { return load (globalElement, globalFileKept, getGlobalSettingsFile(), getGlobalRootTag()); }
 juce::XmlElement* SettingsStore::loadPlugin() { return load (pluginElement, pluginFileKept, getPluginSettingsFile(), getPluginRootTag()); }
-bool SettingsStore::saveGlobal()              { return save (globalElement, globalFileKept, getGlobalSettingsFile(), getGlobalRootTag()); }
-bool SettingsStore::savePlugin()              { return save (pluginElement, pluginFileKept, getPluginSettingsFile(), getPluginRootTag()); }
+bool SettingsStore::saveGlobal() { return save (globalElement, globalFileKept, getGlobalSettingsFile(), getGlobalRootTag()); }
+bool SettingsStore::savePlugin() { return save (pluginElement, pluginFileKept, getPluginSettingsFile(), getPluginRootTag()); }
 
 //==============================================================================
 bool SettingsStore::getGlobalBool (const juce::String& key, bool defaultValue)

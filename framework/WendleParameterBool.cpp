@@ -17,8 +17,7 @@ WendleParameterBool::WendleParameterBool (const juce::ParameterID& nameAndVersio
 
     valueToText = [this] (bool on, int) { return texts[on ? 1 : 0]; };
 
-    textToValue = [this] (const juce::String& text)
-    {
+    textToValue = [this] (const juce::String& text) {
         const auto lower = text.toLowerCase();
 
         // The lists are compared as they stand: a word with a capital letter

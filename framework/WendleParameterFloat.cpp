@@ -65,8 +65,7 @@ WendleParameterFloat::WendleParameterFloat (const juce::ParameterID& nameAndVers
     {
         const int decimals = decimalsForInterval (range.interval);
 
-        valueToText = [decimals] (float v, float, int maximumLength)
-        {
+        valueToText = [decimals] (float v, float, int maximumLength) {
             juce::String s (v, decimals);
             return maximumLength > 0 ? s.substring (0, maximumLength) : s;
         };

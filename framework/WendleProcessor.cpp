@@ -49,7 +49,7 @@ const juce::String WendleProcessor::getName() const
 bool WendleProcessor::isChannelLayoutSupported (int numInputs, int numOutputs) noexcept
 {
     return (numInputs == 1 && (numOutputs == 1 || numOutputs == 2))
-        || (numInputs == 2 && numOutputs == 2);
+           || (numInputs == 2 && numOutputs == 2);
 }
 
 bool WendleProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -42,12 +42,12 @@ public:
     //==============================================================================
     const juce::String getName() const override;
     double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override  { return false; }
+    bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    bool hasEditor() const override    { return true; }
-    int getNumPrograms() override      { return 1; }
-    int getCurrentProgram() override   { return 0; }
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
@@ -59,12 +59,12 @@ public:
     //==============================================================================
     // Bypass state, read and written by the audio thread only (and by the thread
     // that prepares while no audio runs).
-    bool isBypassedNow() const noexcept      { return bypassed; }
-    bool isFullyBypassed() const noexcept    { return fullyBypassed; }
-    bool getBypassRequest() const noexcept   { return bypassRequested.load (std::memory_order_acquire); }
+    bool isBypassedNow() const noexcept { return bypassed; }
+    bool isFullyBypassed() const noexcept { return fullyBypassed; }
+    bool getBypassRequest() const noexcept { return bypassRequested.load (std::memory_order_acquire); }
 
     double getPreparedSampleRate() const noexcept { return sampleRate; }
-    int getPreparedBlockSize() const noexcept     { return blockSize; }
+    int getPreparedBlockSize() const noexcept { return blockSize; }
 
     /** The current preset path and the lock list: the editor writes them on the
         message thread while a host may save the state on another, so they sit
@@ -88,17 +88,17 @@ public:
     /** The editor's options, kept here so that every editor of the processor
         and the settings files share them. Message thread (atomics, since a host
         may save state on another). */
-    double getGuiScale() const noexcept               { return guiScale.load(); }
-    void setGuiScale (double scale) noexcept          { guiScale.store (scale); }
-    float getBrightness() const noexcept              { return brightness.load(); }
-    void setBrightness (float value) noexcept         { brightness.store (value); }
-    float getContrast() const noexcept                { return contrast.load(); }
-    void setContrast (float value) noexcept           { contrast.store (value); }
-    bool isLeftHandedMouse() const noexcept           { return leftHandedMouse.load(); }
-    void setLeftHandedMouse (bool on) noexcept        { leftHandedMouse.store (on); }
-    bool isGuiAccelerated() const noexcept            { return accelerateGui.load(); }
-    void setGuiAccelerated (bool on) noexcept         { accelerateGui.store (on); }
-    int getGuiRefreshIntervalMs() const noexcept      { return guiRefreshIntervalMs; }
+    double getGuiScale() const noexcept { return guiScale.load(); }
+    void setGuiScale (double scale) noexcept { guiScale.store (scale); }
+    float getBrightness() const noexcept { return brightness.load(); }
+    void setBrightness (float value) noexcept { brightness.store (value); }
+    float getContrast() const noexcept { return contrast.load(); }
+    void setContrast (float value) noexcept { contrast.store (value); }
+    bool isLeftHandedMouse() const noexcept { return leftHandedMouse.load(); }
+    void setLeftHandedMouse (bool on) noexcept { leftHandedMouse.store (on); }
+    bool isGuiAccelerated() const noexcept { return accelerateGui.load(); }
+    void setGuiAccelerated (bool on) noexcept { accelerateGui.store (on); }
+    int getGuiRefreshIntervalMs() const noexcept { return guiRefreshIntervalMs; }
 
     /** Coefficients of the pre-amplifier's negative-half pre-shaping curve. */
     static constexpr double preShapeLinear = 993.0 / 880.0;

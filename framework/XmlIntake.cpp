@@ -35,8 +35,7 @@ bool XmlIntake::isAcceptable (const char* utf8, size_t numBytes, size_t maximumB
     if (text.find ('\0') != std::string_view::npos)
         return false;
 
-    const auto startsAt = [&text] (size_t pos, std::string_view what)
-    {
+    const auto startsAt = [&text] (size_t pos, std::string_view what) {
         return text.compare (pos, what.size(), what) == 0;
     };
 
@@ -127,7 +126,7 @@ std::unique_ptr<juce::XmlElement> XmlIntake::parse (const juce::String& text, si
 }
 
 std::unique_ptr<juce::XmlElement> XmlIntake::parseFile (const juce::File& file, size_t maximumBytes,
-                                                     platform::ReadStatus* status)
+                                                        platform::ReadStatus* status)
 {
     juce::MemoryBlock content;
     const auto read = platform::readRegularFile (file, maximumBytes, content);

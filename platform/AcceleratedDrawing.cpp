@@ -34,7 +34,8 @@ juce::Component* AcceleratedDrawing::getAttachedComponent() const noexcept
     return context->openGL.getTargetComponent();
 }
 #else
-struct AcceleratedDrawing::Context {};
+struct AcceleratedDrawing::Context
+{};
 
 AcceleratedDrawing::AcceleratedDrawing() = default;
 AcceleratedDrawing::~AcceleratedDrawing() = default;

@@ -10,7 +10,7 @@ class SystemClipboardPort final : public ClipboardPort
 {
 public:
     void copyText (const juce::String& text) override { juce::SystemClipboard::copyTextToClipboard (text); }
-    juce::String getText() override                  { return juce::SystemClipboard::getTextFromClipboard(); }
+    juce::String getText() override { return juce::SystemClipboard::getTextFromClipboard(); }
 };
 } // namespace
 

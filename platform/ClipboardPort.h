@@ -24,7 +24,7 @@ class MemoryClipboardPort : public ClipboardPort
 {
 public:
     void copyText (const juce::String& newText) override { text = newText; }
-    juce::String getText() override                     { return text; }
+    juce::String getText() override { return text; }
 
     juce::String text;
 };

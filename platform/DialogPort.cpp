@@ -31,15 +31,13 @@ protected:
                 // it, which would dangle if the editor closed first.
                 juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, request.title, request.message,
                                                     {}, {}, nullptr,
-                                                    juce::ModalCallbackFunction::create ([answer] (int result)
-                                                                                         { answer ({ {}, result == 1 }); }));
+                                                    juce::ModalCallbackFunction::create ([answer] (int result) { answer ({ {}, result == 1 }); }));
                 break;
 
             case Request::Kind::message:
                 juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, request.title, request.message, "OK",
                                                         nullptr,
-                                                        juce::ModalCallbackFunction::create ([answer] (int)
-                                                                                             { answer ({ {}, true }); }));
+                                                        juce::ModalCallbackFunction::create ([answer] (int) { answer ({ {}, true }); }));
                 break;
         }
     }
@@ -51,8 +49,7 @@ private:
     static void launchChooser (const Request& request, int flags, std::function<void (const Answer&)> answer)
     {
         auto chooser = std::make_shared<juce::FileChooser> (request.title, request.file, request.patterns);
-        chooser->launchAsync (flags, [chooser, answer] (const juce::FileChooser& done)
-        {
+        chooser->launchAsync (flags, [chooser, answer] (const juce::FileChooser& done) {
             answer ({ done.getResult(), true });
             juce::MessageManager::callAsync ([chooser] {});
         });
@@ -62,8 +59,7 @@ private:
 
 void DialogPort::guardedOpen (juce::Component& owner, const Request& request, std::function<void (const Answer&)> onAnswer)
 {
-    open (request, [safeOwner = juce::Component::SafePointer<juce::Component> (&owner), onAnswer] (const Answer& answer)
-    {
+    open (request, [safeOwner = juce::Component::SafePointer<juce::Component> (&owner), onAnswer] (const Answer& answer) {
         if (safeOwner != nullptr && onAnswer)
             onAnswer (answer);
     });

@@ -50,8 +50,8 @@ public:
 
         Kind kind;
         juce::String title;
-        juce::String message;  // the question or the message
-        juce::File file;       // the proposed file or the initial folder
+        juce::String message; // the question or the message
+        juce::File file;      // the proposed file or the initial folder
         juce::String patterns;
     };
 

@@ -25,9 +25,9 @@ ExternalOpener* installedOpener = nullptr;
 bool isBlankOrControl (juce::juce_wchar c) noexcept
 {
     return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) // C0, DEL, C1
-        || juce::CharacterFunctions::isWhitespace (c)
-        || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029
-        || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+           || juce::CharacterFunctions::isWhitespace (c)
+           || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029
+           || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
 bool isHex (char c) noexcept
@@ -39,7 +39,7 @@ bool isHex (char c) noexcept
 bool isUriCharacter (char c) noexcept
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || std::string_view ("-._~:/?#[]@!$&'()*+,;=").find (c) != std::string_view::npos;
+           || std::string_view ("-._~:/?#[]@!$&'()*+,;=").find (c) != std::string_view::npos;
 }
 
 std::string percentEncode (const char* utf8)
@@ -270,7 +270,8 @@ bool startDetached (const juce::String& programPath, const juce::String& argumen
             sigemptyset (&none);
             ::sigprocmask (SIG_SETMASK, &none, nullptr);
 
-            struct sigaction standard {};
+            struct sigaction standard
+            {};
             standard.sa_handler = SIG_DFL;
             ::sigaction (SIGPIPE, &standard, nullptr);
             ::sigaction (SIGCHLD, &standard, nullptr);
@@ -293,9 +294,9 @@ bool startDetached (const juce::String& programPath, const juce::String& argumen
 
             // The host's own files, sockets and devices stay with the host.
             const int firstToClose = juce::jmax (reportFd, 2) + 1;
-           #if JUCE_LINUX && defined (SYS_close_range)
+ #if JUCE_LINUX && defined(SYS_close_range)
             if (::syscall (SYS_close_range, firstToClose, ~0u, 0) != 0)
-           #endif
+ #endif
                 for (int fd = firstToClose; fd < 4096; ++fd)
                     ::close (fd);
 
@@ -318,11 +319,15 @@ bool startDetached (const juce::String& programPath, const juce::String& argumen
     ::close (report[1]);
 
     int status = 0;
-    while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    {}
 
     int error = 0;
     ssize_t got = 0;
-    do { got = ::read (report[0], &error, sizeof (error)); } while (got < 0 && errno == EINTR);
+    do
+    {
+        got = ::read (report[0], &error, sizeof (error));
+    } while (got < 0 && errno == EINTR);
     ::close (report[0]);
 
     // Nothing came through the pipe: the program was started.
@@ -366,11 +371,11 @@ ExternalOpener& ExternalOpener::system()
 #else
 ExternalOpener& ExternalOpener::system()
 {
-   #if JUCE_MAC
+ #if JUCE_MAC
     static ProgramOpener opener ("/usr/bin/open");
-   #else
+ #else
     static ProgramOpener opener ("xdg-open");
-   #endif
+ #endif
     return opener;
 }
 #endif

@@ -36,10 +36,19 @@ size_t sequenceLength (const unsigned char* s, size_t i, size_t n) noexcept
     size_t length = 0;
     unsigned char low = 0x80, high = 0xBF;
 
-    if (b >= 0xC2 && b <= 0xDF)      length = 2;
-    else if (b >= 0xE0 && b <= 0xEF) { length = 3; if (b == 0xE0) low = 0xA0; }
-    else if (b >= 0xF0 && b <= 0xF4) { length = 4; if (b == 0xF0) low = 0x90; if (b == 0xF4) high = 0x8F; }
-    else                             return 0;
+    if (b >= 0xC2 && b <= 0xDF) length = 2;
+    else if (b >= 0xE0 && b <= 0xEF)
+    {
+        length = 3;
+        if (b == 0xE0) low = 0xA0;
+    }
+    else if (b >= 0xF0 && b <= 0xF4)
+    {
+        length = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    }
+    else return 0;
 
     if (i + length > n || s[i + 1] < low || s[i + 1] > high)
         return 0;
@@ -102,7 +111,8 @@ FileKind kindOfMode (mode_t mode) noexcept
 
 FileKind kindOfNative (const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {};
 
     if (::stat (path.c_str(), &info) == 0)
         return kindOfMode (info.st_mode);
@@ -125,7 +135,10 @@ int openForReading (const std::string& path)
 struct Descriptor
 {
     int fd;
-    ~Descriptor() { if (fd >= 0) ::close (fd); }
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close (fd);
+    }
 };
 
 bool writeAll (int fd, const char* data, size_t numBytes)
@@ -152,7 +165,8 @@ std::string writeTargetOf (std::string path)
 {
     for (int hops = 0; hops < 32; ++hops)
     {
-        struct stat info {};
+        struct stat info
+        {};
 
         if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
             return path;
@@ -282,12 +296,12 @@ juce::String readableText (const juce::String& text)
 
 FileKind kindOf (const juce::File& file)
 {
-    if (file.isDirectory())   return FileKind::folder;
-    if (file.existsAsFile())  return FileKind::regularFile;
+    if (file.isDirectory()) return FileKind::folder;
+    if (file.existsAsFile()) return FileKind::regularFile;
     return FileKind::missing;
 }
 
-bool isLink (const juce::File& file)               { return file.isSymbolicLink(); }
+bool isLink (const juce::File& file) { return file.isSymbolicLink(); }
 juce::File linkTarget (const juce::File& file, bool* targetWasAbsolute)
 {
     if (targetWasAbsolute != nullptr)
@@ -295,8 +309,8 @@ juce::File linkTarget (const juce::File& file, bool* targetWasAbsolute)
 
     return file.isSymbolicLink() ? file.getLinkedTarget() : juce::File();
 }
-juce::Time modificationTime (const juce::File& f)  { return f.getLastModificationTime(); }
-bool createFolders (const juce::File& folder)      { return folder.createDirectory().wasOk() && folder.isDirectory(); }
+juce::Time modificationTime (const juce::File& f) { return f.getLastModificationTime(); }
+bool createFolders (const juce::File& folder) { return folder.createDirectory().wasOk() && folder.isDirectory(); }
 
 juce::File realPathOf (const juce::File& file)
 {
@@ -316,8 +330,8 @@ ReadStatus readRegularFile (const juce::File& file, size_t maximumBytes, juce::M
 {
     content.reset();
 
-    if (! file.exists())          return ReadStatus::missing;
-    if (! file.existsAsFile())    return ReadStatus::notRegularFile;
+    if (! file.exists()) return ReadStatus::missing;
+    if (! file.existsAsFile()) return ReadStatus::notRegularFile;
     if (file.getSize() > static_cast<juce::int64> (maximumBytes)) return ReadStatus::tooLarge;
 
     juce::FileInputStream in (file);
@@ -381,7 +395,7 @@ bool listFolder (const juce::File& folder, std::vector<FolderEntry>& entries, Wa
         return false;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
-                                                           juce::File::findFilesAndDirectories))
+                                                            juce::File::findFilesAndDirectories))
     {
         if (! budget.spend())
             break;
@@ -403,7 +417,8 @@ FileKind kindOf (const juce::File& file)
 
 bool isLink (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     const auto path = nativePathOf (file);
     return ! path.empty() && ::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode);
 }
@@ -467,7 +482,8 @@ bool isSameOrBelow (const juce::File& path, const juce::File& folder)
 
 juce::Time modificationTime (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     const auto path = nativePathOf (file);
 
     if (path.empty() || ::stat (path.c_str(), &info) != 0)
@@ -489,7 +505,8 @@ ReadStatus readRegularFile (const juce::File& file, size_t maximumBytes, juce::M
     if (in.fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
 
-    struct stat info {};
+    struct stat info
+    {};
 
     if (::fstat (in.fd, &info) != 0)
         return ReadStatus::unreadable;
@@ -542,7 +559,8 @@ bool readStartOfRegularFile (const juce::File& file, size_t numBytes, juce::Memo
         return false;
 
     Descriptor in { openForReading (path) };
-    struct stat info {};
+    struct stat info
+    {};
 
     if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode))
         return false;
@@ -603,7 +621,8 @@ bool replaceFileContent (const juce::File& target, const void* data, size_t numB
     if (path.empty() || path.back() == '/')
         return false;
 
-    struct stat existing {};
+    struct stat existing
+    {};
     const bool exists = ::stat (path.c_str(), &existing) == 0;
 
     if (! exists && errno != ENOENT)
@@ -626,7 +645,7 @@ bool replaceFileContent (const juce::File& target, const void* data, size_t numB
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
     {
         temporary = folder + "/" + (hiddenTemporary ? "." : "") + nameOf (path) + ".tmp"
-                  + juce::String::toHexString (random.nextInt()).toStdString();
+                    + juce::String::toHexString (random.nextInt()).toStdString();
         fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
 
         if (fd < 0 && errno != EEXIST)
@@ -681,10 +700,14 @@ bool listFolder (const juce::File& folder, std::vector<FolderEntry>& entries, Wa
         {
             case DT_REG: kind = FileKind::regularFile; break;
             case DT_DIR: kind = FileKind::folder; break;
-            case DT_LNK: link = true; kind = kindOfNative (childPath); break;
+            case DT_LNK:
+                link = true;
+                kind = kindOfNative (childPath);
+                break;
             case DT_UNKNOWN:
             {
-                struct stat info {};
+                struct stat info
+                {};
                 link = ::lstat (childPath.c_str(), &info) == 0 && S_ISLNK (info.st_mode);
                 kind = kindOfNative (childPath);
                 break;

@@ -49,6 +49,7 @@ juce::File sanitisedFile (const juce::File& file);
 juce::String readableText (const juce::String& text);
 
 //==============================================================================
+// clang-format off
 enum class FileKind
 {
     missing,     // nothing there (or a link to nothing)
@@ -56,6 +57,7 @@ enum class FileKind
     folder,
     other        // a FIFO, a device, a socket, or something that could not be asked
 };
+// clang-format on
 
 /** What the path is, after links. */
 FileKind kindOf (const juce::File& file);
@@ -77,6 +79,7 @@ bool isSameOrBelow (const juce::File& path, const juce::File& folder);
 juce::Time modificationTime (const juce::File& file);
 
 //==============================================================================
+// clang-format off
 enum class ReadStatus
 {
     ok,
@@ -85,6 +88,7 @@ enum class ReadStatus
     unreadable,     // permission, I/O error, or the system could not tell
     tooLarge
 };
+// clang-format on
 
 /** Reads the whole regular file when it holds at most maximumBytes. */
 ReadStatus readRegularFile (const juce::File& file, size_t maximumBytes, juce::MemoryBlock& content);

@@ -35,7 +35,7 @@ juce::File& rootOverride()
 
 juce::File systemDocumentsRoot()
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     WCHAR buffer[MAX_PATH + 1] = {};
 
     // CSIDL_COMMON_DOCUMENTS, without creating it: a machine without one gives no root.
@@ -43,7 +43,7 @@ juce::File systemDocumentsRoot()
         return juce::File (juce::String (buffer));
 
     return {};
-   #elif JUCE_LINUX || JUCE_BSD
+#elif JUCE_LINUX || JUCE_BSD
     // Relative values are invalid by the XDG rules and are ignored. The
     // variables are the system's bytes, which need not be UTF-8.
     if (const char* xdg = std::getenv ("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
@@ -62,9 +62,9 @@ juce::File systemDocumentsRoot()
         return {};
 
     return juce::File (homeFolder.getFullPathName() + "/.local/share");
-   #else
+#else
     return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
-   #endif
+#endif
 }
 } // namespace
 
@@ -88,12 +88,12 @@ void setDocumentsRootForTesting (const juce::File& root)
 
 bool isLinkOrJunction (const juce::File& path)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     const auto attributes = GetFileAttributesW (path.getFullPathName().toWideCharPointer());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-   #else
+#else
     return isLink (path);
-   #endif
+#endif
 }
 
 } // namespace wendle::platform

@@ -40,11 +40,11 @@ juce::File listedFolderFor (const platform::FolderEntry& subFolder)
 
 juce::String normalisePresetPath (const juce::String& path)
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     return path.replaceCharacter ('/', '\\');
-   #else
+#else
     return path.replaceCharacter ('\\', '/');
-   #endif
+#endif
 }
 
 juce::String presetItemName (const juce::String& path)

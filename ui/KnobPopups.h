@@ -22,8 +22,8 @@ public:
     void setText (const juce::String& newText);
     const juce::String& getText() const noexcept { return text; }
 
-    using juce::Timer::startTimer;
     using juce::Timer::isTimerRunning;
+    using juce::Timer::startTimer;
 
     void getContentSize (int& width, int& height) override;
     void paintContent (juce::Graphics&, int width, int height) override;
@@ -56,8 +56,8 @@ public:
     void close();
 
     /** The close timer. */
-    using juce::Timer::startTimer;
     using juce::Timer::isTimerRunning;
+    using juce::Timer::startTimer;
 
     void paint (juce::Graphics&) override;
 
@@ -93,8 +93,8 @@ public:
     juce::TextEditor& getEditor() noexcept { return editor; }
 
     /** The close timer. */
-    using juce::Timer::startTimer;
     using juce::Timer::isTimerRunning;
+    using juce::Timer::startTimer;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -24,8 +24,7 @@ void MenuPort::show (juce::Component& owner, juce::PopupMenu menu, const juce::P
 {
     Request request { std::move (menu), options, &owner.getLookAndFeel() };
 
-    open (request, [safeOwner = juce::Component::SafePointer<juce::Component> (&owner), onResult] (int result)
-    {
+    open (request, [safeOwner = juce::Component::SafePointer<juce::Component> (&owner), onResult] (int result) {
         if (safeOwner != nullptr && onResult)
             onResult (result);
     });

@@ -97,8 +97,7 @@ juce::int64 SharedData::Images::getPixelBytes() const
 {
     juce::int64 bytes = 0;
 
-    const_cast<Images&> (*this).forEachImage ([&bytes] (const juce::Image& image)
-    {
+    const_cast<Images&> (*this).forEachImage ([&bytes] (const juce::Image& image) {
         if (image.isValid())
         {
             const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
@@ -257,8 +256,7 @@ void SharedData::run()
                 continue; // a newer request came in: only its set is handed over
         }
 
-        juce::MessageManager::callAsync ([weak = weak_from_this(), images = std::move (images), generation]() mutable
-        {
+        juce::MessageManager::callAsync ([weak = weak_from_this(), images = std::move (images), generation]() mutable {
             if (auto self = weak.lock())
                 self->install (std::move (images), generation);
         });
@@ -315,6 +313,7 @@ std::shared_ptr<SharedData::Images> SharedData::loadImages (const std::function<
         int size;
     };
 
+    // clang-format off
     const Slot slots[] = {
         { &s.backgroundImage, bg_2_png, bg_2_pngSize },
         { &s.mainKnobImage, main_knob_png, main_knob_pngSize },
@@ -343,6 +342,7 @@ std::shared_ptr<SharedData::Images> SharedData::loadImages (const std::function<
         { &s.readoutImage, readout_png, readout_pngSize },
         { &s.readoutSmallImage, readout_small_png, readout_small_pngSize },
     };
+    // clang-format on
 
     for (const auto& slot : slots)
     {
@@ -384,8 +384,7 @@ bool SharedData::adjustImages (Images& images, float brightness, float contrast,
     const auto table = makeChannelTable (brightness, contrast);
     bool finished = true;
 
-    images.forEachImage ([&] (juce::Image& image)
-    {
+    images.forEachImage ([&] (juce::Image& image) {
         if (! finished)
             return;
 

@@ -168,9 +168,9 @@ private:
     // Guards every field below; held only for a few instructions, never
     // around decoding or pixel work.
     mutable std::mutex requestLock;
-    Adjustment wanted;                 // the last request
-    bool passPending = false;          // a request the worker has not taken yet
-    bool workerActive = false;         // the worker runs, or is about to
+    Adjustment wanted;                  // the last request
+    bool passPending = false;           // a request the worker has not taken yet
+    bool workerActive = false;          // the worker runs, or is about to
     juce::uint64 requestGeneration = 0; // counts requests made after the first decode
     juce::uint64 installedGeneration = 0;
 

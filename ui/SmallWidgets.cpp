@@ -17,8 +17,7 @@ juce::Rectangle<int> WendleLabel::getClickableArea() const
     const auto textWidth = juce::roundToInt (std::ceil (getFont().getStringWidthFloat (getText()))) + 2 * clickMargin;
     const auto text = juce::Rectangle<int> (juce::jmin (textWidth, getWidth()), getHeight());
 
-    return getJustificationType().appliedToRectangle (text, space.withY (0).withHeight (getHeight()))
-        .getIntersection (getLocalBounds());
+    return getJustificationType().appliedToRectangle (text, space.withY (0).withHeight (getHeight())).getIntersection (getLocalBounds());
 }
 
 bool WendleLabel::hitTest (int x, int y)

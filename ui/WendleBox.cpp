@@ -195,8 +195,7 @@ void WendleBox::openLockMenu (juce::Point<int> screenPosition)
                              .withTargetComponent (this)
                              .withTargetScreenArea ({ screenPosition.x, screenPosition.y, 0, 0 });
 
-    MenuPort::current().show (*this, lockMenu, options, [this] (int result)
-    {
+    MenuPort::current().show (*this, lockMenu, options, [this] (int result) {
         if (result != 0)
             handleLockMenuResult (result);
     });
@@ -262,8 +261,7 @@ void WendleBox::showPopup()
     if (auto* textLabel = findTextLabel())
         options = laf.getOptionsForComboBoxPopupMenu (*this, *textLabel);
 
-    MenuPort::current().show (*this, menu, options, [this] (int result)
-    {
+    MenuPort::current().show (*this, menu, options, [this] (int result) {
         hidePopup();
 
         if (result != 0)

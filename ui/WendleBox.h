@@ -92,7 +92,11 @@ public:
 
     /** Timer ids: 1 runs from a click that opens the popup until the popup has
         closed, 2 for 50 ms after that. */
-    enum TimerId { clickTimerId = 1, afterPopupTimerId = 2 };
+    enum TimerId
+    {
+        clickTimerId = 1,
+        afterPopupTimerId = 2
+    };
 
     /** Rebuilds the lock menu: a sub-menu "Parameter" with "Lock" (open
         padlock) or "Unlock" (closed padlock), a separator, "Lock All" and

@@ -149,8 +149,7 @@ void WendleButton::openLockMenu (juce::Point<int> screenPosition)
 
     // The port sets this button's look-and-feel on the menu, which then opens
     // inside the editor; it calls back only while the button exists.
-    MenuPort::current().show (*this, lockMenu, options, [this] (int result)
-    {
+    MenuPort::current().show (*this, lockMenu, options, [this] (int result) {
         if (result != 0)
             handleLockMenuResult (result);
     });
@@ -205,8 +204,7 @@ void WendleButton::mouseUp (const juce::MouseEvent& e)
 
         if (momentary)
         {
-            juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<WendleButton> (this)]
-            {
+            juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<WendleButton> (this)] {
                 if (safeThis == nullptr)
                     return;
 

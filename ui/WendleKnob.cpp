@@ -202,7 +202,7 @@ void WendleKnob::setPopupOffset (int x, int y)
 }
 
 void WendleKnob::setPopupPlacement (int placement) { popupPlacement = placement; }
-void WendleKnob::setPopupAlpha (float alpha)    { popupAlpha = alpha; }
+void WendleKnob::setPopupAlpha (float alpha) { popupAlpha = alpha; }
 void WendleKnob::setEditValueEnabled (bool enabled) { editValueEnabled = enabled; }
 void WendleKnob::setLeftHandedMouse (bool leftHanded) { leftHandedMouse = leftHanded; }
 
@@ -352,8 +352,7 @@ void WendleKnob::openMenu()
     // The port gives the menu this knob's look-and-feel (else it would open as
     // a desktop window in JUCE's stock style) and answers only while the knob
     // exists; 0 is a dismissed menu.
-    MenuPort::current().show (*this, std::move (menu), options, [this] (int id)
-    {
+    MenuPort::current().show (*this, std::move (menu), options, [this] (int id) {
         if (id != 0)
             handleMenuResult (id);
     });

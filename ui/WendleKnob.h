@@ -49,6 +49,7 @@ public:
     static constexpr int bubbleOutlineColourId = WendleLookAndFeel::knobBubbleOutlineColourId;
 
     /** Value displays (setPopupStyle). */
+    // clang-format off
     enum DisplayStyle
     {
         labelDisplay = 0,    // name/value label under the knob
@@ -57,6 +58,7 @@ public:
         noDisplay = 3,       // nothing, and the knob is disabled
         noTypedEntry = 4     // nothing, no typed entry; locking stays
     };
+    // clang-format on
 
     /** Ids of the right-click menu. */
     enum MenuItemId

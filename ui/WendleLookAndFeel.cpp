@@ -31,38 +31,38 @@ constexpr std::uint8_t faintAlpha = 0x4C;
 } // namespace
 
 const std::array<WendleLookAndFeel::ColourSetting, 32> WendleLookAndFeel::colourTable { {
-    { juce::PopupMenu::backgroundColourId,            0x00000000 },
-    { juce::PopupMenu::textColourId,                  0xFF202020 },
+    { juce::PopupMenu::backgroundColourId, 0x00000000 },
+    { juce::PopupMenu::textColourId, 0xFF202020 },
     { juce::PopupMenu::highlightedBackgroundColourId, 0xFFD2D2D2 },
-    { juce::PopupMenu::highlightedTextColourId,       0xFF151515 },
-    { juce::PopupMenu::headerTextColourId,            0xFF202020 },
-    { juce::Label::textColourId,                      0xFF202020 },
-    { juce::Label::textWhenEditingColourId,           0xFF202020 },
-    { juce::ComboBox::textColourId,                   0xFFD2D2D2 },
-    { juce::ComboBox::arrowColourId,                  0xFFD2D2D2 },
-    { knobBubbleBackgroundColourId,                   withAlpha (0xD2D2D2, 242) }, // alpha 0.95
-    { knobBubbleOutlineColourId,                      withAlpha (0x969696, 115) }, // alpha 0.45
-    { juce::TooltipWindow::backgroundColourId,        0xFFD2D2D2 },
-    { juce::TooltipWindow::textColourId,              0xFF202020 },
-    { juce::TextButton::buttonColourId,               withAlpha (0xD2D2D2, 128) }, // alpha 0.5
-    { juce::TextButton::buttonOnColourId,             0xFF3B3B3B },
-    { juce::TextButton::textColourOffId,              0xFF000000 },
-    { juce::TextButton::textColourOnId,               0xFF202020 },
-    { juce::ToggleButton::textColourId,               0xFF202020 },
-    { juce::ToggleButton::tickColourId,               0xFF202020 },
-    { juce::TextEditor::backgroundColourId,           0x00000000 },
-    { juce::TextEditor::textColourId,                 0xFF202020 },
-    { juce::TextEditor::outlineColourId,              0x00000000 },
-    { juce::TextEditor::focusedOutlineColourId,       0x00000000 },
-    { juce::TextEditor::highlightColourId,            0xFFA1A1A1 },
-    { juce::TextEditor::highlightedTextColourId,      0xFF181818 },
-    { juce::CaretComponent::caretColourId,            0xFF535353 },
-    { juce::ScrollBar::thumbColourId,                 0xFFA1A1A1 },
-    { juce::ListBox::backgroundColourId,              0x00000000 },
-    { juce::ListBox::textColourId,                    0xFF202020 },
-    { juce::Slider::thumbColourId,                    0xFF788593 },
-    { juce::Slider::trackColourId,                    0xFF35495E },
-    { juce::Slider::backgroundColourId,               0xFF18191A },
+    { juce::PopupMenu::highlightedTextColourId, 0xFF151515 },
+    { juce::PopupMenu::headerTextColourId, 0xFF202020 },
+    { juce::Label::textColourId, 0xFF202020 },
+    { juce::Label::textWhenEditingColourId, 0xFF202020 },
+    { juce::ComboBox::textColourId, 0xFFD2D2D2 },
+    { juce::ComboBox::arrowColourId, 0xFFD2D2D2 },
+    { knobBubbleBackgroundColourId, withAlpha (0xD2D2D2, 242) }, // alpha 0.95
+    { knobBubbleOutlineColourId, withAlpha (0x969696, 115) },    // alpha 0.45
+    { juce::TooltipWindow::backgroundColourId, 0xFFD2D2D2 },
+    { juce::TooltipWindow::textColourId, 0xFF202020 },
+    { juce::TextButton::buttonColourId, withAlpha (0xD2D2D2, 128) }, // alpha 0.5
+    { juce::TextButton::buttonOnColourId, 0xFF3B3B3B },
+    { juce::TextButton::textColourOffId, 0xFF000000 },
+    { juce::TextButton::textColourOnId, 0xFF202020 },
+    { juce::ToggleButton::textColourId, 0xFF202020 },
+    { juce::ToggleButton::tickColourId, 0xFF202020 },
+    { juce::TextEditor::backgroundColourId, 0x00000000 },
+    { juce::TextEditor::textColourId, 0xFF202020 },
+    { juce::TextEditor::outlineColourId, 0x00000000 },
+    { juce::TextEditor::focusedOutlineColourId, 0x00000000 },
+    { juce::TextEditor::highlightColourId, 0xFFA1A1A1 },
+    { juce::TextEditor::highlightedTextColourId, 0xFF181818 },
+    { juce::CaretComponent::caretColourId, 0xFF535353 },
+    { juce::ScrollBar::thumbColourId, 0xFFA1A1A1 },
+    { juce::ListBox::backgroundColourId, 0x00000000 },
+    { juce::ListBox::textColourId, 0xFF202020 },
+    { juce::Slider::thumbColourId, 0xFF788593 },
+    { juce::Slider::trackColourId, 0xFF35495E },
+    { juce::Slider::backgroundColourId, 0xFF18191A },
 } };
 
 WendleLookAndFeel::WendleLookAndFeel (const juce::String& product)
@@ -304,8 +304,7 @@ void WendleLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
 
     if (icon != nullptr)
     {
-        icon->drawWithin (g, { (float) area.getX() + 9.0f, (float) area.getY() + 5.0f,
-                               juce::jmax (iconW - 6.0f, 0.0f), juce::jmax (iconH - 6.0f, 0.0f) },
+        icon->drawWithin (g, { (float) area.getX() + 9.0f, (float) area.getY() + 5.0f, juce::jmax (iconW - 6.0f, 0.0f), juce::jmax (iconH - 6.0f, 0.0f) },
                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
     }
     else if (isTicked)

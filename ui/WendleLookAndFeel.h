@@ -40,7 +40,7 @@ public:
     /** The framework's own colour ids for the knob's value bubbles (fill and
         outline); the knob declares them under its own names. */
     static constexpr int knobBubbleBackgroundColourId = 0x1000AF0;
-    static constexpr int knobBubbleOutlineColourId    = 0x1000AF1;
+    static constexpr int knobBubbleOutlineColourId = 0x1000AF1;
 
     struct ColourSetting
     {

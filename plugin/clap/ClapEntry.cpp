@@ -9,6 +9,7 @@ namespace
 bool entryInit (const char*) { return true; }
 void entryDeinit() {}
 
+// clang-format off
 const clap_plugin_factory_t factory = {
     [] (const clap_plugin_factory_t*) -> uint32_t { return 1; },
     [] (const clap_plugin_factory_t*, uint32_t index) -> const clap_plugin_descriptor_t*
@@ -23,6 +24,7 @@ const clap_plugin_factory_t factory = {
         return (new ClapWrapper (host))->getClapPlugin();
     },
 };
+// clang-format on
 
 const void* getFactory (const char* factoryId)
 {

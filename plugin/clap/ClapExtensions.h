@@ -21,13 +21,13 @@
 #include <clap/process.h>
 
 #ifndef CLAP_EXT_AUDIO_PORTS_CONFIG_DECLARED
-#define CLAP_EXT_AUDIO_PORTS_CONFIG_DECLARED 1
+ #define CLAP_EXT_AUDIO_PORTS_CONFIG_DECLARED 1
 
 static CLAP_CONSTEXPR const char CLAP_EXT_AUDIO_PORTS_CONFIG[] = "clap.audio-ports-config";
 
-#ifdef __cplusplus
+ #ifdef __cplusplus
 extern "C" {
-#endif
+ #endif
 
 typedef struct clap_audio_ports_config
 {
@@ -59,8 +59,8 @@ typedef struct clap_host_audio_ports_config
     void (CLAP_ABI* rescan) (const clap_host_t* host);
 } clap_host_audio_ports_config_t;
 
-#ifdef __cplusplus
+ #ifdef __cplusplus
 }
-#endif
+ #endif
 
 #endif

@@ -14,7 +14,7 @@ namespace juce
 // nothing was. Defined in juce_events; the host's timer calls it here because a
 // plug-in has no run loop of its own.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 namespace
 {
@@ -47,11 +47,13 @@ struct ChannelConfig
 
 // The bus rule: mono to mono, mono to stereo, stereo to stereo. The index is the
 // configuration id; the first is the layout a new instance starts with.
+// clang-format off
 constexpr ChannelConfig channelConfigs[] = {
     { "Stereo", 2, 2 },
     { "Mono to Stereo", 1, 2 },
     { "Mono", 1, 1 },
 };
+// clang-format on
 
 const char* portType (uint32_t channels) noexcept
 {
@@ -89,6 +91,7 @@ struct ClapCallbacks
     static const clap_plugin_timer_support_t timerSupport;
 };
 
+// clang-format off
 const clap_plugin_params_t ClapCallbacks::params = {
     [] (const clap_plugin_t* p) { return self (p).paramCount(); },
     [] (const clap_plugin_t* p, uint32_t index, clap_param_info_t* info)
@@ -102,29 +105,37 @@ const clap_plugin_params_t ClapCallbacks::params = {
     [] (const clap_plugin_t* p, const clap_input_events_t* in, const clap_output_events_t* out)
     { self (p).flush (in, out); },
 };
+// clang-format on
 
+// clang-format off
 const clap_plugin_audio_ports_t ClapCallbacks::audioPorts = {
     [] (const clap_plugin_t* p, bool isInput) { return self (p).audioPortCount (isInput); },
     [] (const clap_plugin_t* p, uint32_t index, bool isInput, clap_audio_port_info_t* info)
     { return info != nullptr && self (p).getAudioPort (index, isInput, *info); },
 };
+// clang-format on
 
+// clang-format off
 const clap_plugin_audio_ports_config_t ClapCallbacks::audioPortsConfig = {
     [] (const clap_plugin_t* p) { return self (p).audioPortConfigCount(); },
     [] (const clap_plugin_t* p, uint32_t index, clap_audio_ports_config_t* config)
     { return config != nullptr && self (p).getAudioPortConfig (index, *config); },
     [] (const clap_plugin_t* p, clap_id id) { return self (p).selectAudioPortConfig (id); },
 };
+// clang-format on
 
+// clang-format off
 const clap_plugin_state_t ClapCallbacks::state = {
     [] (const clap_plugin_t* p, const clap_ostream_t* stream) { return self (p).saveState (stream); },
     [] (const clap_plugin_t* p, const clap_istream_t* stream) { return self (p).loadState (stream); },
 };
+// clang-format on
 
 const clap_plugin_latency_t ClapCallbacks::latency = {
     [] (const clap_plugin_t* p) { return self (p).getLatency(); },
 };
 
+// clang-format off
 const clap_plugin_gui_t ClapCallbacks::gui = {
     [] (const clap_plugin_t*, const char* api, bool isFloating)
     { return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! isFloating; },
@@ -155,6 +166,7 @@ const clap_plugin_gui_t ClapCallbacks::gui = {
     [] (const clap_plugin_t* p) { return self (p).guiShow (true); },
     [] (const clap_plugin_t* p) { return self (p).guiShow (false); },
 };
+// clang-format on
 
 const clap_plugin_timer_support_t ClapCallbacks::timerSupport = {
     [] (const clap_plugin_t* p, clap_id id) { self (p).onTimer (id); },
@@ -167,6 +179,7 @@ const clap_plugin_descriptor_t& ClapWrapper::getDescriptor() noexcept
                                       CLAP_PLUGIN_FEATURE_REVERB, CLAP_PLUGIN_FEATURE_STEREO,
                                       CLAP_PLUGIN_FEATURE_MONO, nullptr };
 
+    // clang-format off
     static const clap_plugin_descriptor_t descriptor = {
         CLAP_VERSION_INIT,
         ProductInfo::bundleId,
@@ -177,6 +190,7 @@ const clap_plugin_descriptor_t& ClapWrapper::getDescriptor() noexcept
         "Tape echo with three heads, tone controls and convolution reverb",
         features,
     };
+    // clang-format on
 
     return descriptor;
 }
@@ -188,14 +202,12 @@ ClapWrapper::ClapWrapper (const clap_host_t* h)
     clapPlugin.plugin_data = this;
     clapPlugin.init = [] (const clap_plugin_t* p) { return ClapCallbacks::self (p).init(); };
     clapPlugin.destroy = [] (const clap_plugin_t* p) { delete &ClapCallbacks::self (p); };
-    clapPlugin.activate = [] (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames)
-    { return ClapCallbacks::self (p).activate (rate, minFrames, maxFrames); };
+    clapPlugin.activate = [] (const clap_plugin_t* p, double rate, uint32_t minFrames, uint32_t maxFrames) { return ClapCallbacks::self (p).activate (rate, minFrames, maxFrames); };
     clapPlugin.deactivate = [] (const clap_plugin_t* p) { ClapCallbacks::self (p).deactivate(); };
     clapPlugin.start_processing = [] (const clap_plugin_t*) { return true; };
     clapPlugin.stop_processing = [] (const clap_plugin_t*) {};
     clapPlugin.reset = [] (const clap_plugin_t* p) { ClapCallbacks::self (p).reset(); };
-    clapPlugin.process = [] (const clap_plugin_t* p, const clap_process_t* data)
-    { return data != nullptr ? ClapCallbacks::self (p).process (*data) : CLAP_PROCESS_ERROR; };
+    clapPlugin.process = [] (const clap_plugin_t* p, const clap_process_t* data) { return data != nullptr ? ClapCallbacks::self (p).process (*data) : CLAP_PROCESS_ERROR; };
     clapPlugin.get_extension = [] (const clap_plugin_t* p, const char* id) { return ClapCallbacks::self (p).getExtension (id); };
     clapPlugin.on_main_thread = [] (const clap_plugin_t* p) { ClapCallbacks::self (p).onMainThread(); };
 }
@@ -225,8 +237,7 @@ bool ClapWrapper::init()
     if (processor != nullptr)
         return true;
 
-    auto hostExtension = [this] (const char* id) -> const void*
-    { return host->get_extension != nullptr ? host->get_extension (host, id) : nullptr; };
+    auto hostExtension = [this] (const char* id) -> const void* { return host->get_extension != nullptr ? host->get_extension (host, id) : nullptr; };
 
     hostParams = static_cast<const clap_host_params_t*> (hostExtension (CLAP_EXT_PARAMS));
     hostLatency = static_cast<const clap_host_latency_t*> (hostExtension (CLAP_EXT_LATENCY));
@@ -320,12 +331,12 @@ const void* ClapWrapper::getExtension (const char* id) const
     if (id == nullptr)
         return nullptr;
 
-    if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)              return &ClapCallbacks::params;
-    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0)         return &ClapCallbacks::audioPorts;
-    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS_CONFIG) == 0)  return &ClapCallbacks::audioPortsConfig;
-    if (std::strcmp (id, CLAP_EXT_STATE) == 0)               return &ClapCallbacks::state;
-    if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)             return &ClapCallbacks::latency;
-    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)       return &ClapCallbacks::timerSupport;
+    if (std::strcmp (id, CLAP_EXT_PARAMS) == 0) return &ClapCallbacks::params;
+    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0) return &ClapCallbacks::audioPorts;
+    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS_CONFIG) == 0) return &ClapCallbacks::audioPortsConfig;
+    if (std::strcmp (id, CLAP_EXT_STATE) == 0) return &ClapCallbacks::state;
+    if (std::strcmp (id, CLAP_EXT_LATENCY) == 0) return &ClapCallbacks::latency;
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0) return &ClapCallbacks::timerSupport;
 
     if (std::strcmp (id, CLAP_EXT_GUI) == 0 && processor != nullptr && processor->hasEditor())
         return &ClapCallbacks::gui;
@@ -360,7 +371,7 @@ void ClapWrapper::onMainThread()
     if (latencyChangePending.exchange (false))
     {
         if (active)
-            host->request_restart (host);   // reported again from the next activate
+            host->request_restart (host); // reported again from the next activate
         else if (hostLatency != nullptr)
         {
             lastReportedLatency = processor->getLatencySamples();
@@ -589,8 +600,7 @@ void ClapWrapper::pushOutputEvents (OutputQueue& queue, const clap_output_events
 
     const auto scope = queue.fifo.read (queue.fifo.getNumReady());
 
-    auto send = [out] (const OutputEvent& e)
-    {
+    auto send = [out] (const OutputEvent& e) {
         if (e.type == CLAP_EVENT_PARAM_VALUE)
         {
             clap_event_param_value_t event {};
@@ -933,7 +943,8 @@ clap_process_status ClapWrapper::process (const clap_process_t& data)
     uint32_t position = 0;
     const auto* events = data.in_events;
     const uint32_t numEvents = (events != nullptr && events->size != nullptr && events->get != nullptr)
-                                   ? events->size (events) : 0u;
+                                   ? events->size (events)
+                                   : 0u;
 
     for (uint32_t i = 0; i < numEvents; ++i)
     {
@@ -1046,7 +1057,10 @@ std::pair<uint32_t, uint32_t> ClapWrapper::aspectAsFraction (double ratio) noexc
         if (p2 > largest || q2 > largest)
             break;
 
-        p0 = p1; q0 = q1; p1 = p2; q1 = q2;
+        p0 = p1;
+        q0 = q1;
+        p1 = p2;
+        q1 = q2;
 
         if (std::abs (static_cast<double> (p1) / static_cast<double> (q1) - ratio) <= ratio * 1.0e-12 || x - a < 1.0e-12)
             break;
@@ -1071,8 +1085,7 @@ bool ClapWrapper::guiAdjustSize (uint32_t& width, uint32_t& height) const
 
     if (auto* constrainer = editor->getConstrainer())
     {
-        const auto limit = [] (uint64_t v, int lowest, int highest)
-        { return juce::jlimit<uint64_t> (static_cast<uint64_t> (juce::jmax (1, lowest)), static_cast<uint64_t> (juce::jmax (1, highest)), v); };
+        const auto limit = [] (uint64_t v, int lowest, int highest) { return juce::jlimit<uint64_t> (static_cast<uint64_t> (juce::jmax (1, lowest)), static_cast<uint64_t> (juce::jmax (1, highest)), v); };
 
         w = limit (w, constrainer->getMinimumWidth(), constrainer->getMaximumWidth());
         h = limit (h, constrainer->getMinimumHeight(), constrainer->getMaximumHeight());

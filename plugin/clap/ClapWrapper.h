@@ -163,7 +163,7 @@ private:
     bool active = false;
     bool inActivate = false;
     bool hostIsResizing = false;
-    bool loadingHostState = false;   // inside the host's state load
+    bool loadingHostState = false; // inside the host's state load
     int lastReportedLatency = 0;
 
     // Audio thread only (and the main thread while deactivated).

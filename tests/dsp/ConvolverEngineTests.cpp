@@ -89,12 +89,18 @@ std::vector<double> directConvolution (const float* x, int n, const float* ir, i
 
 TEST (ConvolverEngine, BlockSizesFollowTheHostMaximum)
 {
-    struct Row { double maximum; int head, tail; };
+    struct Row
+    {
+        double maximum;
+        int head, tail;
+    };
+    // clang-format off
     const Row rows[] = {
         { 512, 512, 8192 }, { 4096, 4096, 8192 }, { 8192, 8192, 16384 }, { 0, 64, 8192 }, { 1, 64, 8192 },
         { -5, 128, 8192 }, { 100, 128, 8192 }, { 1000.7, 1024, 8192 }, { 2, 64, 8192 }, { 64, 64, 8192 }, { 65, 128, 8192 }, { 4097, 8192, 16384 },
         { std::nan (""), 128, 8192 },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -122,7 +128,10 @@ TEST (ConvolverEngine, ResamplingLengthensKeepsSumAndKeepsOnset)
     const auto source = bump (4410, 1000.0, 12.0);
     const auto data = wav (source, 44100.0);
 
-    struct Row { double hostRate; };
+    struct Row
+    {
+        double hostRate;
+    };
     for (double hostRate : { 44100.0, 48000.0, 96000.0, 192000.0, 22050.0 })
     {
         SCOPED_TRACE (hostRate);
@@ -145,7 +154,12 @@ TEST (ConvolverEngine, ResamplingLengthensKeepsSumAndKeepsOnset)
 
 TEST (ConvolverEngine, NormalisationGivesUnitEnergyWithinItsClamps)
 {
-    struct Row { const char* name; juce::AudioBuffer<float> ir; double expectedGain; };
+    struct Row
+    {
+        const char* name;
+        juce::AudioBuffer<float> ir;
+        double expectedGain;
+    };
     std::vector<Row> rows;
 
     juce::AudioBuffer<float> unit (1, 100);
@@ -299,7 +313,13 @@ TEST (ConvolverEngine, UnreadableOrSilentResponsesPassTheSignalDry)
     silentIr.setSample (0, 5, 5e-7f);
     const auto silentData = wav (silentIr, 44100.0);
 
-    struct Row { const char* name; const void* data; size_t size; bool active; };
+    struct Row
+    {
+        const char* name;
+        const void* data;
+        size_t size;
+        bool active;
+    };
     const Row rows[] = {
         { "garbage", garbage.data(), garbage.size(), false },
         { "empty", nullptr, 0, false },
@@ -360,7 +380,14 @@ TEST (ConvolverEngine, ResetLeavesNothingOfTheSignalBefore)
 // energy, lasts as long as at its own rate, and sounds (finite, not silent).
 TEST (ConvolverEngine, EmbeddedResponsesLoadAtCommonRates)
 {
-    struct Response { const char* name; const char* data; int size; int fadeIn; };
+    struct Response
+    {
+        const char* name;
+        const char* data;
+        int size;
+        int fadeIn;
+    };
+    // clang-format off
     const Response responses[] = {
         { "PreampIr", BinaryData::PreampIr_wav, BinaryData::PreampIr_wavSize, 0 },
         { "TankDarkShort", BinaryData::TankDarkShort_wav, BinaryData::TankDarkShort_wavSize, 6 },
@@ -368,6 +395,7 @@ TEST (ConvolverEngine, EmbeddedResponsesLoadAtCommonRates)
         { "TankBrightShort", BinaryData::TankBrightShort_wav, BinaryData::TankBrightShort_wavSize, 4 },
         { "TankBrightLong", BinaryData::TankBrightLong_wav, BinaryData::TankBrightLong_wavSize, 4 },
     };
+    // clang-format on
 
     for (const auto& response : responses)
     {

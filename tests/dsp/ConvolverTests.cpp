@@ -188,14 +188,15 @@ private:
 struct ConvolutionCase
 {
     int head, tail, irLength;
-    int inputLength;   // samples processed
-    int burstLength;   // 0: dense noise
+    int inputLength; // samples processed
+    int burstLength; // 0: dense noise
 };
 
 // Around every stage boundary: head only (L <= F + S), head and first tail
 // (F + S < L <= 2T), all three (L > 2T), with F = T (small T) and F < T; H = T;
 // H = 1; and the 43,797-sample response with H = 256 and T = 8192 (head
 // 0..1279, first tail 1280..16383, long tail 16384 onward).
+// clang-format off
 const ConvolutionCase convolutionCases[] = {
     { 64, 512, 1, 3000, 0 },
     { 64, 512, 300, 3000, 0 },
@@ -215,6 +216,7 @@ const ConvolutionCase convolutionCases[] = {
     { 64, 2048, 6000, 14000, 0 },
     { 512, 2048, 6000, 14000, 0 },
 };
+// clang-format on
 } // namespace
 
 // The central guarantee: the output is the linear convolution with the

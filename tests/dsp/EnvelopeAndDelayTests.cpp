@@ -15,23 +15,27 @@ using wendle::ModulatedDelay;
 
 namespace
 {
-    /** Samples a per-sample follower needs to get within 1 % of a step. */
-    int samplesToSettle (EnvelopeFollower& f, float from, float to)
-    {
-        int n = 0;
-        const double target = to + (from - to) * 0.01;
-        const bool rising = to > from;
+/** Samples a per-sample follower needs to get within 1 % of a step. */
+int samplesToSettle (EnvelopeFollower& f, float from, float to)
+{
+    int n = 0;
+    const double target = to + (from - to) * 0.01;
+    const bool rising = to > from;
 
-        while (n < 10000000 && (rising ? f.processSample (to) < target - 1e-9 : f.processSample (to) > target + 1e-9))
-            ++n;
+    while (n < 10000000 && (rising ? f.processSample (to) < target - 1e-9 : f.processSample (to) > target + 1e-9))
+        ++n;
 
-        return n + 1;
-    }
+    return n + 1;
 }
+} // namespace
 
 TEST (EnvelopeFollower, SettlesToOnePercentWithinItsTimes)
 {
-    struct Case { int rate; double attackMs, releaseMs; };
+    struct Case
+    {
+        int rate;
+        double attackMs, releaseMs;
+    };
 
     for (auto c : { Case { 48000, 250.0, 2000.0 }, Case { 44100, 66.0, 1550.0 }, Case { 384000, 5.0, 100.0 } })
     {

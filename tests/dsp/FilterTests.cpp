@@ -12,29 +12,30 @@ using wendle::StateVariableFilter;
 
 namespace
 {
-    struct BiquadCase
-    {
-        int type;
-        double f0;
-        double q;
-        double gainDb;
-        double probeHz;
-        double expectedDb; // from the analogue prototype the design maps f0 to
-        double tolerance;
-        const char* what;
-    };
+struct BiquadCase
+{
+    int type;
+    double f0;
+    double q;
+    double gainDb;
+    double probeHz;
+    double expectedDb; // from the analogue prototype the design maps f0 to
+    double tolerance;
+    const char* what;
+};
 
-    constexpr double warped = 1.0e9; // expected from the prototype at the warped frequency
+constexpr double warped = 1.0e9; // expected from the prototype at the warped frequency
 
-    /** Second-order low-pass prototype at the frequency the bilinear transform maps hz to. */
-    double warpedLowPassDb (double hz, double f0, double q, double rate)
-    {
-        const double w = std::tan (dsptest::twoPi * 0.5 * hz / rate) / std::tan (dsptest::twoPi * 0.5 * f0 / rate);
-        return -10.0 * std::log10 ((1.0 - w * w) * (1.0 - w * w) + (w / q) * (w / q));
-    }
+/** Second-order low-pass prototype at the frequency the bilinear transform maps hz to. */
+double warpedLowPassDb (double hz, double f0, double q, double rate)
+{
+    const double w = std::tan (dsptest::twoPi * 0.5 * hz / rate) / std::tan (dsptest::twoPi * 0.5 * f0 / rate);
+    return -10.0 * std::log10 ((1.0 - w * w) * (1.0 - w * w) + (w / q) * (w / q));
+}
 
-    // Bilinear designs with prewarping hit the prototype's response exactly at f0;
-    // shelves are probed far inside their shelf.
+// Bilinear designs with prewarping hit the prototype's response exactly at f0;
+// shelves are probed far inside their shelf.
+// clang-format off
     const BiquadCase biquadCases[] = {
         { Biquad::lowPass,   1000.0, 0.707, 0.0,   1000.0, -3.01, 0.05, "low-pass -3 dB at f0" },
         { Biquad::lowPass,   1000.0, 0.707, 0.0,    100.0,  0.0,  0.05, "low-pass passband" },
@@ -56,7 +57,8 @@ namespace
         { Biquad::highShelf, 1000.0, 0.35, 10.0,     20.0,  0.0,  0.05, "high shelf leaves the bottom" },
         { Biquad::highShelf, 5000.0, 0.35,  0.0,  15000.0,  0.0,  0.01, "high shelf at 0 dB is the identity" },
     };
-}
+// clang-format on
+} // namespace
 
 TEST (Biquad, MeasuredSineGainsMatchFilterTheoryAt44And96k)
 {
@@ -78,20 +80,25 @@ TEST (Biquad, MeasuredSineGainsMatchFilterTheoryAt44And96k)
                 f.processStereo (&l, &r, 1);
                 EXPECT_EQ (l, r);
                 return l;
-            }, c.probeHz, rate);
+            },
+                                                   c.probeHz, rate);
 
             if (c.type == Biquad::notch && c.probeHz == c.f0)
                 EXPECT_LT (db, -40.0) << c.what << " at " << rate;
             else
                 EXPECT_NEAR (db, c.expectedDb == warped ? warpedLowPassDb (c.probeHz, c.f0, c.q, rate) : c.expectedDb,
-                             c.tolerance) << c.what << " at " << rate;
+                             c.tolerance)
+                    << c.what << " at " << rate;
         }
     }
 }
 
 TEST (Biquad, RequestsAreClampedToUsableRanges)
 {
-    struct Case { double rate, requested, expected; };
+    struct Case
+    {
+        double rate, requested, expected;
+    };
 
     for (auto c : { Case { 44100.0, 0.0, 1.0 }, Case { 44100.0, 30000.0, 22000.0 },
                     Case { 32000.0, 30000.0, 15998.0 }, Case { 8000.0, 5000.0, 3998.0 },

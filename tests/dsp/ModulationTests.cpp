@@ -48,7 +48,12 @@ TEST (Lfo, RateGlidesOver2205SamplesAtAnyRateThenMeasuresItsFrequency)
 TEST (Lfo, ShapesStartWhereTheyShould)
 {
     // 1 Hz without a glide; the 20 kHz output smoother follows within a few samples
-    struct Case { int shape; int atSample; float expected; };
+    struct Case
+    {
+        int shape;
+        int atSample;
+        float expected;
+    };
     const double rate = 48000.0;
 
     for (auto c : { Case { Lfo::sine, 12000, 1.0f }, Case { Lfo::triangle, 20, 0.0f }, Case { Lfo::triangle, 6000, 0.5f },
@@ -86,7 +91,11 @@ TEST (WavetableOscillator, StepsOnlyAtHalfCyclesOfItsFrequency)
     // The output holds a random level for each half cycle, rounded by a one-pole;
     // a new level shows as a jump of the slope. Counting the jumps measures the
     // frequency, and their positions prove the cycle length.
-    struct Case { double rate; float hz; };
+    struct Case
+    {
+        double rate;
+        float hz;
+    };
 
     for (auto c : { Case { 44100.0, 8.0f }, Case { 384000.0, 66.0f }, Case { 22050.0, 3.0f } })
     {

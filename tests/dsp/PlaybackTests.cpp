@@ -14,37 +14,37 @@ using wendle::Playback;
 
 namespace
 {
-    /** A reader over a mono 24-bit WAV image made in memory. */
-    std::unique_ptr<juce::AudioFormatReader> makeWavReader (const std::vector<float>& samples, double rate)
+/** A reader over a mono 24-bit WAV image made in memory. */
+std::unique_ptr<juce::AudioFormatReader> makeWavReader (const std::vector<float>& samples, double rate)
+{
+    juce::MemoryBlock block;
     {
-        juce::MemoryBlock block;
-        {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (new juce::MemoryOutputStream (block, false), rate, 1, 24, {}, 0));
-            const float* channels[1] = { samples.data() };
-            writer->writeFromFloatArrays (channels, 1, (int) samples.size());
-        }
-
-        return std::unique_ptr<juce::AudioFormatReader> (
-            juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (block, true), true));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (block, false), rate, 1, 24, {}, 0));
+        const float* channels[1] = { samples.data() };
+        writer->writeFromFloatArrays (channels, 1, (int) samples.size());
     }
 
-    std::vector<float> sine (int length, double hz, double rate, double amplitude)
-    {
-        std::vector<float> x ((size_t) length);
-        for (int n = 0; n < length; ++n)
-            x[(size_t) n] = static_cast<float> (amplitude * std::sin (dsptest::twoPi * hz * n / rate));
-        return x;
-    }
-
-    bool waitUntilReady (const Playback& p)
-    {
-        for (int i = 0; i < 400 && ! p.isSoundReady(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        return p.isSoundReady();
-    }
+    return std::unique_ptr<juce::AudioFormatReader> (
+        juce::WavAudioFormat().createReaderFor (new juce::MemoryInputStream (block, true), true));
 }
+
+std::vector<float> sine (int length, double hz, double rate, double amplitude)
+{
+    std::vector<float> x ((size_t) length);
+    for (int n = 0; n < length; ++n)
+        x[(size_t) n] = static_cast<float> (amplitude * std::sin (dsptest::twoPi * hz * n / rate));
+    return x;
+}
+
+bool waitUntilReady (const Playback& p)
+{
+    for (int i = 0; i < 400 && ! p.isSoundReady(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    return p.isSoundReady();
+}
+} // namespace
 
 TEST (PlaybackThreads, SilentUntilLoadedThenPlaysTheNoiseFromItsStart)
 {
@@ -74,7 +74,11 @@ TEST (PlaybackThreads, SilentUntilLoadedThenPlaysTheNoiseFromItsStart)
 
 TEST (PlaybackThreads, ResamplesToTheHostRateAndFollowsTheRateFactor)
 {
-    struct Case { double factor; double expectedHz; };
+    struct Case
+    {
+        double factor;
+        double expectedHz;
+    };
 
     for (auto c : { Case { 1.0, 1000.0 }, Case { 1.01, 1010.0 } })
     {

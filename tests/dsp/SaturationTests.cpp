@@ -8,7 +8,10 @@
 TEST (SoftClip, FollowsItsCurveIsOddAndBounded)
 {
     // values of the rational curve evaluated independently in double precision
-    struct Case { float x, y; };
+    struct Case
+    {
+        float x, y;
+    };
 
     for (auto c : { Case { 0.0f, 0.0f }, Case { 0.001f, 0.00100427f }, Case { 0.5f, 0.46173464f },
                     Case { 1.0f, 0.76184347f }, Case { 2.0f, 0.96371748f }, Case { 10.0f, 1.00033008f } })

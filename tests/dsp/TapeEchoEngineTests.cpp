@@ -198,7 +198,14 @@ TEST (TapeEchoEngine, EchoArrivesAtHeadTime)
 TEST (TapeEchoEngine, SyncedTimesAndVariableSpeedSetTheEchoTime)
 {
     const double rate = 48000.0;
-    struct Case { bool sync; float position; float offset; double seconds; };
+    struct Case
+    {
+        bool sync;
+        float position;
+        float offset;
+        double seconds;
+    };
+    // clang-format off
     const Case cases[] {
         { true, 0.3f, 0.0f, 0.3 },                    // synced: the position is the time
         { true, 0.3f, 0.05f, 0.35 },                  // the Variable Speed offset adds to it
@@ -206,6 +213,7 @@ TEST (TapeEchoEngine, SyncedTimesAndVariableSpeedSetTheEchoTime)
         { false, 0.0f, -0.1f, 4.0 / rate },           // never below 4 samples
         { true, -1.0f, 0.0f, 4.0 / rate },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -362,13 +370,23 @@ TEST (TapeEchoEngine, DropOutGivesMinusHalfTheEchoAndSparesTheFeedback)
 TEST (TapeEchoEngine, WowFlutterTapeTouchAndDropsModulateOnlyWhenAsked)
 {
     const double rate = 48000.0;
-    struct Case { const char* name; float depth; float touch; float drops; bool pitchMoves; bool levelMoves; };
+    struct Case
+    {
+        const char* name;
+        float depth;
+        float touch;
+        float drops;
+        bool pitchMoves;
+        bool levelMoves;
+    };
+    // clang-format off
     const Case cases[] {
         { "all off", 0.0f, 0.0f, 0.0f, false, false },
         { "wow and flutter", 1.0f, 0.0f, 0.0f, true, false },
         { "tape touch", 0.0f, 1.0f, 0.0f, true, false },
         { "drops", 0.0f, 0.0f, 1.0f, false, true },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -412,7 +430,11 @@ TEST (TapeEchoEngine, TapeTypeSetsTheSaturationAndUnknownTypesRecordClean)
     // A loud 200 Hz sine: the saturating types hold the tape near the curve's limit,
     // a type outside the table records it unshaped (and reads no table out of range).
     const double rate = 48000.0;
-    struct Case { int tapeType; bool saturates; };
+    struct Case
+    {
+        int tapeType;
+        bool saturates;
+    };
 
     for (const auto& c : { Case { 0, true }, Case { 1, true }, Case { 2, true }, Case { 3, false }, Case { -1, false }, Case { 7, false } })
     {
@@ -441,8 +463,7 @@ TEST (TapeEchoEngine, PreEmphasisLiftsTheTrebleOnTheTape)
 {
     const double rate = 48000.0;
 
-    auto echoLevel = [rate] (float decibels, double hz)
-    {
+    auto echoLevel = [rate] (float decibels, double hz) {
         auto e = makeQuietEngine (rate, 0, 0.0f);
         e->setPreEmphasis (decibels);
         const auto out = run (*e, sine ((size_t) (0.5 * rate), rate, hz, 0.005f));
@@ -461,8 +482,7 @@ TEST (TapeEchoEngine, HissIsRecordedOnTheTapeAndCanFollowTheInput)
 {
     const double rate = 48000.0;
 
-    auto hissRun = [rate] (bool followInput, float inputLevel)
-    {
+    auto hissRun = [rate] (bool followInput, float inputLevel) {
         auto e = makeQuietEngine (rate, 0, 0.5f);
         e->setNoiseGain (0.5f);
         e->noiseEnvelope = followInput;
@@ -498,8 +518,7 @@ TEST (TapeEchoEngine, RecordPathCutoffsFollowTheTapeType)
     const double rate = 96000.0;
 
     // Magnitude of a bilinear-transform biquad, as the record path's filters are designed.
-    auto biquad = [rate] (bool highPass, double cutoff, double q, double hz)
-    {
+    auto biquad = [rate] (bool highPass, double cutoff, double q, double hz) {
         const double k = std::tan (pi * cutoff / rate);
         const double n = 1.0 / (1.0 + k / q + k * k);
         const double a0 = highPass ? n : k * k * n;
@@ -509,7 +528,16 @@ TEST (TapeEchoEngine, RecordPathCutoffsFollowTheTapeType)
         return std::abs ((a0 + a1 * z + a2 * z * z) / (1.0 + b1 * z + b2 * z * z));
     };
 
-    struct Case { int tapeType; int head; double lowpass; double highpass; double lowCut; double highCut; };
+    struct Case
+    {
+        int tapeType;
+        int head;
+        double lowpass;
+        double highpass;
+        double lowCut;
+        double highCut;
+    };
+    // clang-format off
     const Case cases[] {
         { 0, 0, 6450, 57, 20, 20000 }, { 1, 0, 6880, 52, 20, 20000 }, { 2, 0, 5990, 75, 20, 20000 },
         // without head 1 the tone low-pass opens 1500 Hz further
@@ -517,20 +545,19 @@ TEST (TapeEchoEngine, RecordPathCutoffsFollowTheTapeType)
         // Low Cut and High Cut
         { 0, 0, 6450, 57, 300, 3000 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "tape type " << c.tapeType << ", head " << c.head + 1);
 
-        auto reference = [&] (double hz)
-        {
+        auto reference = [&] (double hz) {
             return biquad (false, c.lowpass, 0.465, hz) * biquad (false, c.lowpass, 0.465, hz)
-                 * biquad (true, c.highpass, 0.424, hz)
-                 * biquad (true, c.lowCut, 0.707, hz) * biquad (false, c.highCut, 0.707, hz);
+                   * biquad (true, c.highpass, 0.424, hz)
+                   * biquad (true, c.lowCut, 0.707, hz) * biquad (false, c.highCut, 0.707, hz);
         };
 
-        auto measured = [&] (double hz)
-        {
+        auto measured = [&] (double hz) {
             auto e = makeQuietEngine (rate, c.head, 0.0f);
             e->setTapeType (c.tapeType);
             e->lowCut.setFrequency (c.lowCut);
@@ -554,7 +581,12 @@ TEST (TapeEchoEngine, RecordPathCutoffsFollowTheTapeType)
 TEST (TapeEchoEngine, GlideFollowsRateBallisticWithoutClicks)
 {
     const double rate = 48000.0, hz = 1000.0;
-    struct Case { float cutoff; float from; float to; };
+    struct Case
+    {
+        float cutoff;
+        float from;
+        float to;
+    };
 
     for (const auto& c : { Case { 0.45f, 0.0f, 1.0f }, Case { 0.45f, 1.0f, 0.0f }, Case { 0.1f, 0.0f, 1.0f } })
     {

@@ -108,8 +108,7 @@ TEST (HostileSettingsThreads, AProcessorOnFifosIsBuiltAtOnceAndSavesNothing)
         before.push_back (testsupport::fingerprintOf (file));
 
     // A host's scan builds an instance, asks for its news and deletes it.
-    EXPECT_TRUE (testsupport::endsWithin (5000, root.get(), []
-    {
+    EXPECT_TRUE (testsupport::endsWithin (5000, root.get(), [] {
         Tarsel2 processor;
         processor.startNewsCheck();
         EXPECT_FALSE (processor.savePluginSettings());

@@ -18,8 +18,7 @@ protected:
     void writeSettings (const juce::String& attributes)
     {
         ASSERT_TRUE (root.settingsFolder().createDirectory());
-        ASSERT_TRUE (root.settingsFolder().getChildFile ("Tarsel2.mvs")
-                         .replaceWithText ("<?xml version=\"1.0\"?>\r\n<Tarsel2_GLOBAL_SETTINGS " + attributes + "/>"));
+        ASSERT_TRUE (root.settingsFolder().getChildFile ("Tarsel2.mvs").replaceWithText ("<?xml version=\"1.0\"?>\r\n<Tarsel2_GLOBAL_SETTINGS " + attributes + "/>"));
     }
 };
 } // namespace

@@ -45,9 +45,14 @@ TEST (LegacyPreset, ConvertsValuesNamesAndKeepsTheOrder)
 {
     testsupport::ScopedDocumentsRoot root;
     const TapeTypeRange tapeTypeRange;
-    struct Case { const char* older; juce::String converted; };
+    struct Case
+    {
+        const char* older;
+        juce::String converted;
+    };
     const juce::String end = fixedEnd;
 
+    // clang-format off
     const Case cases[] = {
         // Mode: the value times 11, cut towards zero; outside the twelve modes, H1.
         { "Mode=\"0.5\"",  "Mode=H2 + Reverb; " + end },
@@ -80,6 +85,7 @@ TEST (LegacyPreset, ConvertsValuesNamesAndKeepsTheOrder)
           "Intensity=0.25; TapeType=NEW; Bypass=0; Mode=H1; Oversample=4X; PreAmp=1.0; "
           "ReverbDecay=0.0; Drops=0.4; MonoSum=1.0; EQtoReverb=0.0; SoftClip=1.0; " + end },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -152,7 +158,7 @@ protected:
         juce::StringArray names;
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
-                                                                 juce::File::FollowSymlinks::no))
+                                                                juce::File::FollowSymlinks::no))
             names.add (entry.getFile().getRelativePathFrom (folder));
 
         names.sort (false);
@@ -256,12 +262,18 @@ TEST_F (LegacyImport, ImportsNothingFromTheDestinationOrBelowIt)
 
 TEST_F (LegacyImport, WritesNothingOutsideTheDestination)
 {
-    struct Case { const char* relative; bool inside; };
+    struct Case
+    {
+        const char* relative;
+        bool inside;
+    };
+    // clang-format off
     const Case cases[] = {
         { "Dub/Echo.mvp", true },  { "Echo.mvp", true },       { "../Echo.mvp", false },
         { "Dub/../../x.mvp", false }, { "/etc/x.mvp", false }, { "./x.mvp", false },
         { "Dub//x.mvp", false },   { "", false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -32,7 +32,14 @@ TEST (Tarsel2Parameters, OwnTextsFollowTheirRules)
     Tarsel2 p;
     enableAllHeads (p);
 
-    struct Case { tp::Index index; bool sync; float v; const char* text; };
+    struct Case
+    {
+        tp::Index index;
+        bool sync;
+        float v;
+        const char* text;
+    };
+    // clang-format off
     const Case cases[] = {
         { tp::RepeatRateGlobal, false, 0.5f, "50%" },
         { tp::RepeatRateGlobal, true,  0.5f, "1/8" },
@@ -69,6 +76,7 @@ TEST (Tarsel2Parameters, OwnTextsFollowTheirRules)
         { tp::HiCut,            false, 0.7f, "5.0kHz" },
         { tp::Mode,             false, 0.5f, "H3 + Reverb" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -91,7 +99,14 @@ TEST (Tarsel2Parameters, TypedTextsLandWhereTheyShould)
     Tarsel2 p;
     enableAllHeads (p);
 
-    struct Case { tp::Index index; bool sync; const char* text; float value; };
+    struct Case
+    {
+        tp::Index index;
+        bool sync;
+        const char* text;
+        float value;
+    };
+    // clang-format off
     const Case cases[] = {
         { tp::Bass,             false, "5", 0.75f },
         { tp::Treble,           false, "-10", 0.0f },
@@ -114,6 +129,7 @@ TEST (Tarsel2Parameters, TypedTextsLandWhereTheyShould)
         { tp::Mode,             false, "h3 + reverb", 0.0f },
         { tp::Oversample,       false, "8X", 0.75f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -162,8 +178,7 @@ TEST (Tarsel2Parameters, LinkedHeadRatesKeepTheirSpacing)
 
     auto heads = [&] { return std::array<float, 3> { ptr.RepeatRateHead1->getValue(), ptr.RepeatRateHead2->getValue(),
                                                      ptr.RepeatRateHead3->getValue() }; };
-    auto expectHeads = [&] (float a, float b, float c, const char* where)
-    {
+    auto expectHeads = [&] (float a, float b, float c, const char* where) {
         const auto h = heads();
         EXPECT_NEAR (h[0], a, 1.0e-5f) << where;
         EXPECT_NEAR (h[1], b, 1.0e-5f) << where;
@@ -194,8 +209,8 @@ TEST (Tarsel2Parameters, LinkedHeadRatesKeepTheirSpacing)
     // the host handing back the value it was told of keeps the offset, once
     ptr.RepeatRateGlobal->setValue (1.0f);
     expectHeads (1.0f, 1.0f, 1.0f, "global 1.0");
-    p.timerCallback (Tarsel2::housekeepingTimerId);   // tells the host of the moved heads
-    ptr.RepeatRateHead2->setValue (1.0f);             // the host's echo
+    p.timerCallback (Tarsel2::housekeepingTimerId); // tells the host of the moved heads
+    ptr.RepeatRateHead2->setValue (1.0f);           // the host's echo
     ptr.RepeatRateGlobal->setValue (0.6f);
     expectHeads (0.6f, 0.7f, 0.65f, "after the echo");
 
@@ -254,14 +269,18 @@ TEST (Tarsel2Parameters, HostHearsOfLinkedHeadMovesOnTheMessageThread)
     {
         std::atomic<int> changes { 0 }, gestures { 0 };
         float last = -1;
-        void parameterValueChanged (int, float v) override { ++changes; last = v; }
+        void parameterValueChanged (int, float v) override
+        {
+            ++changes;
+            last = v;
+        }
         void parameterGestureChanged (int, bool) override { ++gestures; }
     } head2;
 
     ptr.RepeatRateHead2->addListener (&head2);
 
     setSync (p, true);
-    ptr.RepeatRateGlobal->setValue (0.8f);   // as a host's automation does it, without telling the host
+    ptr.RepeatRateGlobal->setValue (0.8f); // as a host's automation does it, without telling the host
 
     // nothing is sent from the thread that moved the heads (it may be the audio thread)
     EXPECT_EQ (head2.changes.load(), 0);
@@ -281,9 +300,12 @@ TEST (Tarsel2Parameters, HostHearsOfLinkedHeadMovesOnTheMessageThread)
 
 TEST (Tarsel2Parameters, TempoDivisionsAgreeWithTheSyncMenu)
 {
-    struct Case { float value; double factor; };
-    const Case cases[] = { { 0.0f, 2.0 }, { 1.0f, 0.015625 }, { 0.5f, 1.0 / 6.0 }, { 0.526316f, 0.125 },
-                           { 1.2f, 0.125 }, { 1.06f, 0.125 }, { -0.04f, 2.0 }, { -0.2f, 0.125 } };
+    struct Case
+    {
+        float value;
+        double factor;
+    };
+    const Case cases[] = { { 0.0f, 2.0 }, { 1.0f, 0.015625 }, { 0.5f, 1.0 / 6.0 }, { 0.526316f, 0.125 }, { 1.2f, 0.125 }, { 1.06f, 0.125 }, { -0.04f, 2.0 }, { -0.2f, 0.125 } };
 
     for (const auto& c : cases)
         EXPECT_EQ (Tarsel2::syncDivisionFactor (c.value), c.factor) << c.value;
@@ -314,16 +336,21 @@ TEST (Tarsel2Parameters, LinkedHeadsPlayTheDivisionTheyShow)
     const auto& ptr = p.getParams();
     const std::array<wendle::WendleParameterFloat*, 3> heads { ptr.RepeatRateHead1, ptr.RepeatRateHead2, ptr.RepeatRateHead3 };
 
-    struct Source { const char* name; float (*value) (int); };
+    struct Source
+    {
+        const char* name;
+        float (*value) (int);
+    };
+    // clang-format off
     const Source sources[] = {
         { "the knob's step", [] (int i) { return (float) (i * (1.0 / 19.0)); } },
         { "a host's i/19", [] (int i) { return (float) i / 19.0f; } },
         { "the head menu", [] (int i) { return (float) i * 0.05263158f; } },
         { "a typed division", [] (int i) { return tp::divisionValue (i); } },
     };
+    // clang-format on
 
-    const auto played = [] (float v)
-    {
+    const auto played = [] (float v) {
         for (const auto& d : tp::tempoDivisions)
             if (d.factor == Tarsel2::syncDivisionFactor (v))
                 return juce::String (d.text);
@@ -400,7 +427,12 @@ TEST (Tarsel2Parameters, LinkedHeadsPlayTheDivisionTheyShow)
 // that division; every other rate keeps the division at or below it.
 TEST (Tarsel2Parameters, ARateWithinRoundingOfADivisionPlaysIt)
 {
-    struct Case { float value; int division; };
+    struct Case
+    {
+        float value;
+        int division;
+    };
+    // clang-format off
     const Case cases[] = {
         { 0.105263144f, 2 },                                  // 2/19 less two units in the last place
         { std::nextafter (7.0f / 19.0f, 0.0f), 7 },
@@ -414,6 +446,7 @@ TEST (Tarsel2Parameters, ARateWithinRoundingOfADivisionPlaysIt)
         { -0.2f, -1 },
         { 1.06f, -1 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -481,8 +514,7 @@ TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
     std::atomic<int> running { 2 };
 
     // the host automates on one thread...
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         for (int i = 0; i < 4000; ++i)
         {
             const float v = (float) (i % 101) / 100.0f;
@@ -496,8 +528,7 @@ TEST (ParameterThreads, HostChangesRaceNothingAgainstTheAudioThread)
     });
 
     // ...while the editor moves heads by hand and reads texts on another
-    std::thread editor ([&]
-    {
+    std::thread editor ([&] {
         for (int i = 0; i < 2000; ++i)
         {
             const float v = (float) (i % 37) / 36.0f;

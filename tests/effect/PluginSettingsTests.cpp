@@ -33,7 +33,12 @@ struct Fields : Tarsel2
     float bright() const { return brightness.load(); }
     float contr() const { return contrast.load(); }
     bool leftHanded() const { return leftHandedMouse.load(); }
-    void setLook (double s, float b, float c) { guiScale = s; brightness = b; contrast = c; }
+    void setLook (double s, float b, float c)
+    {
+        guiScale = s;
+        brightness = b;
+        contrast = c;
+    }
 };
 } // namespace
 
@@ -55,8 +60,17 @@ TEST_F (PluginSettingsTest, FreshInstallationGivesTheDefaults)
 
 TEST_F (PluginSettingsTest, ValuesAreClampedAndNonFiniteOnesFallBack)
 {
-    struct Case { const char* attributes; double scale; float bright; float contr; int meter; int destination; };
+    struct Case
+    {
+        const char* attributes;
+        double scale;
+        float bright;
+        float contr;
+        int meter;
+        int destination;
+    };
 
+    // clang-format off
     const Case cases[] = {
         { "WindowSize=\"3.0\" Brightness=\"-0.9\" Contrast=\"0.9\"", 2.0, -0.5f, 0.5f, 0, 2 },
         { "WindowSize=\"0.25\" Meter=\"1\" OversampleDestination=\"7\"", 0.5, 0.0f, 0.0f, 1, 7 },
@@ -66,6 +80,7 @@ TEST_F (PluginSettingsTest, ValuesAreClampedAndNonFiniteOnesFallBack)
         { "WindowSize=\"1e999\" Brightness=\"abc\" Meter=\"yes\"", 1.0, 0.0f, 0.0f, 1, 2 },
         { "WindowSize=\"1.5\" Brightness=\"0.2\" Contrast=\"-0.1\"", 1.5, 0.2f, -0.1f, 0, 2 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -110,7 +125,8 @@ TEST_F (PluginSettingsTest, SaveWritesTheNineKeysAndTheNextLoadSortsThem)
     for (const char* key : savingOrder)
     {
         const int at = text.indexOf (key);
-        EXPECT_GT (at, last) << key << " in\n" << text;
+        EXPECT_GT (at, last) << key << " in\n"
+                             << text;
         last = at;
     }
 

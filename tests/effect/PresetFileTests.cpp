@@ -81,8 +81,13 @@ TEST_F (PresetTest, SavedPresetRestoresEverythingButBypassAndLockedOnes)
 
 TEST_F (PresetTest, HexTextWritesSignedBytesWithoutLeadingZeros)
 {
-    struct Case { std::vector<unsigned char> bytes; const char* text; };
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+        const char* text;
+    };
 
+    // clang-format off
     const Case cases[] = {
         { { 0x3C, 0x0A, 0xE2 }, "3caffffffe2" },
         { { 0x00 }, "0" },
@@ -94,6 +99,7 @@ TEST_F (PresetTest, HexTextWritesSignedBytesWithoutLeadingZeros)
         { { 0xFF }, "ffffffff" },
         { { 'T', 'a', 'r' }, PresetFiles::marker },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (PresetFiles::hexTextOf (c.bytes.data(), c.bytes.size()), c.text);
@@ -101,14 +107,13 @@ TEST_F (PresetTest, HexTextWritesSignedBytesWithoutLeadingZeros)
 
 TEST_F (PresetTest, MarkerCountsOnlyInTheFirst4096Bytes)
 {
-    const auto withPadding = [] (int padding)
-    {
+    const auto withPadding = [] (int padding) {
         // A comment of the given length between the declaration and the element.
         return "<?xml version=\"1.0\"?><!--" + juce::String::repeatedString ("-", padding) + "--><Tarsel2_SETTINGS Mix=\"0.25\"/>";
     };
 
     const juce::String declaration = "<?xml version=\"1.0\"?><!--";
-    const int tagInside = 4096 - (int) declaration.length() - 2 - 3 - 20;  // "Tar" ends well before 4096
+    const int tagInside = 4096 - (int) declaration.length() - 2 - 3 - 20; // "Tar" ends well before 4096
     const int tagOutside = 4096 - (int) declaration.length() + 10;        // "<Tar" starts after 4096
 
     for (const auto& [padding, accepted] : { std::pair { 10, true }, std::pair { tagInside, true }, std::pair { tagOutside, false } })
@@ -171,7 +176,11 @@ TEST_F (PresetTest, InitialPresetSuppliesValuesAndDefaults)
     Tarsel2 p;
     EXPECT_EQ (p.getCurrentPreset(), root.presetsFolder().getChildFile ("Init.mvp").getFullPathName());
 
-    struct Case { const char* id; float value; };
+    struct Case
+    {
+        const char* id;
+        float value;
+    };
     // Attributes the file lacks fall back to the built-in defaults, which then stay.
     for (const auto& c : { Case { "Mix", 0.25f }, Case { "Bypass", 1.0f }, Case { "Mode", 0.0f },
                            Case { "Sync", 1.0f }, Case { "Intensity", 0.3f } })

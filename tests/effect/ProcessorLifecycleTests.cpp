@@ -16,9 +16,9 @@ using tarsel2host::signals::measure;
 
 juce::AudioChannelSet channels (int n)
 {
-    return n == 0 ? juce::AudioChannelSet::disabled()
-                  : n == 1 ? juce::AudioChannelSet::mono()
-                           : juce::AudioChannelSet::canonicalChannelSet (n);
+    return n == 0   ? juce::AudioChannelSet::disabled()
+           : n == 1 ? juce::AudioChannelSet::mono()
+                    : juce::AudioChannelSet::canonicalChannelSet (n);
 }
 
 /** Runs a buffer through the processor in blocks, holding the callback lock as a wrapper does. */
@@ -38,12 +38,18 @@ void processInBlocks (Tarsel2& p, juce::AudioBuffer<float>& buffer, int block)
 
 TEST (Tarsel2Processor, BusRuleAcceptsMonoAndStereoOnly)
 {
-    struct Case { int in, out; bool accepted; };
+    struct Case
+    {
+        int in, out;
+        bool accepted;
+    };
+    // clang-format off
     const Case cases[] = {
         { 1, 1, true }, { 1, 2, true }, { 2, 2, true },
         { 2, 1, false }, { 0, 2, false }, { 0, 1, false }, { 1, 0, false }, { 2, 0, false },
         { 6, 6, false }, { 2, 6, false }, { 3, 3, false },
     };
+    // clang-format on
 
     Tarsel2 p;
 
@@ -84,8 +90,7 @@ namespace
     adds to the input is the input itself. */
 void doubleTheInput (Tarsel2& p)
 {
-    const auto set = [&p] (const char* name, float value)
-    {
+    const auto set = [&p] (const char* name, float value) {
         for (auto* parameter : p.getParameters())
             if (parameter->getName (64) == name)
                 parameter->setValueNotifyingHost (value);
@@ -205,8 +210,7 @@ TEST (Tarsel2ProcessorThreads, BypassRequestFromAnotherThreadIsTakenAtBlockStart
     // input (bypassed) or the effect's (not).
     auto requestFromAnotherThread = [&p] (bool bypass) { std::thread ([&p, bypass] { p.setBypassed (bypass); }).join(); };
 
-    auto run = [&] (int start, int length)
-    {
+    auto run = [&] (int start, int length) {
         juce::AudioBuffer<float> part (2, length);
         for (int ch = 0; ch < 2; ++ch)
             part.copyFrom (ch, 0, noise, ch, start, length);
@@ -214,8 +218,7 @@ TEST (Tarsel2ProcessorThreads, BypassRequestFromAnotherThreadIsTakenAtBlockStart
         return part;
     };
 
-    auto passesInput = [&] (const juce::AudioBuffer<float>& out, int start)
-    {
+    auto passesInput = [&] (const juce::AudioBuffer<float>& out, int start) {
         float worst = 0.0f;
         for (int ch = 0; ch < 2; ++ch)
             for (int i = out.getNumSamples() - 2048; i < out.getNumSamples(); ++i)
@@ -240,8 +243,7 @@ TEST (Tarsel2ProcessorThreads, BypassRequestFromAnotherThreadIsTakenAtBlockStart
     // Requests racing the blocks (under ThreadSanitizer this is the hand-over
     // itself): the output stays finite and within the crossfade's bounds.
     std::atomic<bool> stop { false };
-    std::thread toggler ([&]
-    {
+    std::thread toggler ([&] {
         for (int i = 0; ! stop; ++i)
         {
             p.setBypassed ((i & 1) != 0);
@@ -301,8 +303,7 @@ TEST (Tarsel2ProcessorThreads, HousekeepingRecomputeSkipsWhileTheCallbackLockIsH
     auto tick = [&p] { p.timerCallback (Tarsel2::housekeepingTimerId); };
 
     juce::WaitableEvent holding, release;
-    std::thread busy ([&]
-    {
+    std::thread busy ([&] {
         const juce::ScopedLock sl (p.getCallbackLock());
         holding.signal();
         release.wait (10000);
@@ -323,7 +324,10 @@ TEST (Tarsel2ProcessorThreads, HousekeepingRecomputeSkipsWhileTheCallbackLockIsH
 
 TEST (Tarsel2Processor, ProcessBlockNeverAllocates)
 {
-    struct Layout { int in, out; };
+    struct Layout
+    {
+        int in, out;
+    };
     const Layout layouts[] = { { 1, 1 }, { 1, 2 }, { 2, 2 } };
     const double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
     const int blockSizes[] = { 1, 2, 17, 64, 512, 4096, 0 };
@@ -374,7 +378,14 @@ TEST (Tarsel2Processor, AllocationCounterSeesAllocations)
 
 TEST (Tarsel2Processor, HostPositionIsClampedToSaneValues)
 {
-    struct Case { juce::Optional<double> bpm; int num, den; double wantBpm; int wantNum, wantDen; };
+    struct Case
+    {
+        juce::Optional<double> bpm;
+        int num, den;
+        double wantBpm;
+        int wantNum, wantDen;
+    };
+    // clang-format off
     const Case cases[] = {
         { 120.0, 4, 4, 120.0, 4, 4 },
         { 0.0, 6, 8, 120.0, 6, 8 },
@@ -384,6 +395,7 @@ TEST (Tarsel2Processor, HostPositionIsClampedToSaneValues)
         { 1e9, -3, 4, 999.0, 4, 4 },
         { juce::nullopt, 7, 8, 120.0, 7, 8 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

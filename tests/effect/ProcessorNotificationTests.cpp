@@ -23,8 +23,7 @@ protected:
     {
         ASSERT_TRUE (server.isListening());
         ASSERT_TRUE (root.settingsFolder().createDirectory());
-        ASSERT_TRUE (root.settingsFolder().getChildFile ("Morvane.mvs")
-                         .replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-NewsAddress=\"" + server.address() + "\"/>"));
+        ASSERT_TRUE (root.settingsFolder().getChildFile ("Morvane.mvs").replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-NewsAddress=\"" + server.address() + "\"/>"));
     }
 
     static void tick (Tarsel2& p, int times)

@@ -52,7 +52,6 @@ TEST (Tarsel2Processor, PreparesItsSoundBlocksAtEveryRateAndAgain)
 
         levels.push_back (p.getMeterLevel());
         EXPECT_GT (levels.back(), 0.05f) << rate;
-
     }
 
     for (size_t i = 0; i < levels.size(); ++i)

@@ -35,12 +35,20 @@ TEST (SignalChainProcessor, SyncedHeadsFollowTheHostTempoAndMeter)
     constexpr double rate = 48000.0;
     // At 120 BPM and at other tempos: the first blocks after preparation bring
     // the host's tempo, and the heads stand at its times from the start.
-    struct Case { double bpm; int division; int numerator, denominator; double factor; };
+    struct Case
+    {
+        double bpm;
+        int division;
+        int numerator, denominator;
+        double factor;
+    };
+    // clang-format off
     const Case cases[] = {
         { 120.0, 13, 4, 4, 0.0625 }, { 120.0, 10, 4, 4, 0.125 }, { 120.0, 16, 4, 4, 0.03125 },
         { 120.0, 13, 6, 8, 0.0625 }, { 120.0, 10, 6, 8, 0.125 }, { 120.0, 12, 6, 8, 1.0 / 12.0 },
         { 90.0,  10, 4, 4, 0.125 },  { 150.0, 7,  4, 4, 0.25 },   { 75.0,  10, 6, 8, 0.125 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -69,7 +77,7 @@ TEST (SignalChainProcessor, ALinkedHeadIsHeardAtTheDivisionItShows)
     FakePlayHead head;
     head.set (120.0, 4, 4, true);
     p.setPlayHead (&head);
-    echoOnly (p, 1);   // "H2"
+    echoOnly (p, 1); // "H2"
     set (p, "Sync", 1.0f);
     set (p, "Repeat Rate Global", (float) (7.0 / 19.0));
     set (p, "Repeat Rate Global", (float) (2.0 / 19.0));
@@ -96,7 +104,7 @@ TEST (SignalChainProcessor, SyncedHeadsSetWhileIdleStandAtTheHostTempoFromTheFir
         p.prepareToPlay (rate, 512);
         echoOnly (p);
         set (p, "Sync", 1.0f);
-        set (p, "Repeat Rate Head 1", tarsel2params::divisionValue (7));   // "1/4"
+        set (p, "Repeat Rate Head 1", tarsel2params::divisionValue (7)); // "1/4"
 
         for (int tick = 0; tick < 4; ++tick)
             p.timerCallback (Tarsel2::housekeepingTimerId);
@@ -190,8 +198,7 @@ TEST (SignalChainProcessorThreads, LatencyMatchesEveryDestinationAndModeAndReach
     setOversample (p, 3);
 
     std::atomic<bool> stop { false };
-    std::thread audioThread ([&]
-    {
+    std::thread audioThread ([&] {
         auto block = tarsel2host::signals::silence (2, 256);
         juce::MidiBuffer midi;
 
@@ -266,8 +273,7 @@ TEST (SignalChainProcessor, StateBeforeOrAfterPreparationSoundsTheSame)
     constexpr double rate = 44100.0;
     const auto input = tarsel2host::signals::noiseBursts (2, (int) (1.5 * rate), rate, 12, 0.3f);
 
-    const auto render = [&] (bool before)
-    {
+    const auto render = [&] (bool before) {
         auto p = std::make_unique<Tarsel2>();
 
         if (before)
@@ -330,8 +336,7 @@ float tailAfter (bool clearOption, bool onStart, Action&& action)
 
 TEST (SignalChainProcessor, EchoIsClearedOnTransportStartAndOnResetOnlyWhenAsked)
 {
-    const auto stopThenStart = [] (Tarsel2& p, FakePlayHead& head)
-    {
+    const auto stopThenStart = [] (Tarsel2& p, FakePlayHead& head) {
         head.set (120.0, 4, 4, false);
         auto stopped = tarsel2host::signals::silence (2, 512);
         processInBlocks (p, stopped, 512);

@@ -89,7 +89,7 @@ TEST_F (StateTest, HostStateCarriesLockListAndPresetPathAndPresetsRespectLocks)
     element.setAttribute ("WowFlutter", 0.5);
     element.setAttribute ("EchoVolume", 0.5);
     element.setAttribute ("Bypass", 0.0);
-    element.setAttribute ("ParameterLock", "Wow Flutter|EchoVolume");  // a name protects, an ID does not
+    element.setAttribute ("ParameterLock", "Wow Flutter|EchoVolume"); // a name protects, an ID does not
     element.setAttribute ("Preset", "/presets/Some.mvp");
 
     juce::MemoryBlock blob;
@@ -148,14 +148,17 @@ TEST_F (StateTest, ClipboardCopyAndPasteCarryTheWholeStateAsText)
 
 TEST_F (StateTest, HostileInputOfEveryChannelGivesItsFallBackOrIsRejected)
 {
-    enum class Channel { hostState, pasted, preset };
+    enum class Channel
+    {
+        hostState,
+        pasted,
+        preset
+    };
     using Check = std::function<void (StateTest&, const std::vector<float>& before)>;
 
     const auto unchanged = [] (StateTest& t, const std::vector<float>& before) { EXPECT_EQ (t.snapshot(), before); };
-    const auto expectValues = [] (std::vector<std::pair<const char*, float>> expected) -> Check
-    {
-        return [expected] (StateTest& t, const std::vector<float>&)
-        {
+    const auto expectValues = [] (std::vector<std::pair<const char*, float>> expected) -> Check {
+        return [expected] (StateTest& t, const std::vector<float>&) {
             for (const auto& [id, v] : expected)
                 EXPECT_FLOAT_EQ (t.value (id), v) << id;
         };
@@ -164,8 +167,15 @@ TEST_F (StateTest, HostileInputOfEveryChannelGivesItsFallBackOrIsRejected)
     const juce::String tenMegabytes = stateText ("Mix=\"0.5\" Pad=\"" + juce::String::repeatedString ("x", 10 * 1024 * 1024) + "\"");
     const juce::String deep = juce::String::repeatedString ("<Tarsel2_SETTINGS>", 100000);
 
-    struct Case { Channel channel; const char* what; juce::String input; Check check; };
+    struct Case
+    {
+        Channel channel;
+        const char* what;
+        juce::String input;
+        Check check;
+    };
 
+    // clang-format off
     const Case cases[] = {
         { Channel::hostState, "wrong tag", stateText ("Mix=\"0.5\"", "Other_SETTINGS"), unchanged },
         { Channel::hostState, "tag in other letter case", stateText ("Mix=\"0.25\"", "tarsel2_settings"),
@@ -199,6 +209,7 @@ TEST_F (StateTest, HostileInputOfEveryChannelGivesItsFallBackOrIsRejected)
         { Channel::preset, "no marker", "<?xml version=\"1.0\"?><X_SETTINGS Mix=\"0.5\"/>", unchanged },
         { Channel::preset, "one byte", "<", unchanged },
     };
+    // clang-format on
 
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
@@ -294,8 +305,7 @@ TEST_F (StateThreads, HostSaveNeverWaitsForTheAudioCallback)
     juce::WaitableEvent held, saved;
     std::atomic<bool> holderGaveUp { false };
 
-    std::thread callback ([&]
-    {
+    std::thread callback ([&] {
         const juce::ScopedLock sl (processor->getCallbackLock());
         held.signal();
         holderGaveUp = ! saved.wait (5000);
@@ -310,7 +320,7 @@ TEST_F (StateThreads, HostSaveNeverWaitsForTheAudioCallback)
     EXPECT_FALSE (holderGaveUp.load()) << "the save waited for the callback lock";
     const auto element = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (element, nullptr);
-    EXPECT_EQ (element->getNumAttributes(), 47 + 3);   // the parameters, "Version", the lock list and the preset
+    EXPECT_EQ (element->getNumAttributes(), 47 + 3); // the parameters, "Version", the lock list and the preset
 }
 
 TEST_F (StateThreads, StateSetWhileAudioRunsNeitherCrashesNorTears)
@@ -330,8 +340,7 @@ TEST_F (StateThreads, StateSetWhileAudioRunsNeitherCrashesNorTears)
         processor->getStateInformation (values == &valuesA ? stateA : stateB);
     }
 
-    const auto parametersOf = [] (const juce::XmlElement& e)
-    {
+    const auto parametersOf = [] (const juce::XmlElement& e) {
         juce::StringArray texts;
         for (int i = 0; i < 48; ++i)
             texts.add (e.getAttributeName (i) + "=" + e.getAttributeValue (i));
@@ -345,8 +354,7 @@ TEST_F (StateThreads, StateSetWhileAudioRunsNeitherCrashesNorTears)
     std::atomic<bool> running { true };
     std::atomic<int> torn { 0 }, reads { 0 }, blocks { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
 
@@ -360,8 +368,7 @@ TEST_F (StateThreads, StateSetWhileAudioRunsNeitherCrashesNorTears)
         }
     });
 
-    std::thread reader ([&]
-    {
+    std::thread reader ([&] {
         while (running)
         {
             const auto state = processor->createStateXml();

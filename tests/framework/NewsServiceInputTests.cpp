@@ -34,8 +34,7 @@ struct NewsFiles
     void useAddress (const juce::String& address)
     {
         ASSERT_TRUE (root.settingsFolder().createDirectory());
-        ASSERT_TRUE (root.settingsFolder().getChildFile ("Morvane.mvs")
-                         .replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-NewsAddress=\"" + address + "\"/>"));
+        ASSERT_TRUE (root.settingsFolder().getChildFile ("Morvane.mvs").replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-NewsAddress=\"" + address + "\"/>"));
     }
 };
 
@@ -89,6 +88,7 @@ TEST (NewsRedirectRules, OnlySecureAddressesOrTheSameHostAndPort)
 {
     const juce::String first ("http://127.0.0.1:8080/news/plugins/");
 
+    // clang-format off
     const std::pair<const char*, const char*> cases[] {
         // where the Location leads, and what is followed ("" for nothing)
         { "https://news.example.org/a", "https://news.example.org/a" },
@@ -104,6 +104,7 @@ TEST (NewsRedirectRules, OnlySecureAddressesOrTheSameHostAndPort)
         { "https://user@news.example.org/", "" },
         { "", "" },
     };
+    // clang-format on
 
     for (const auto& [location, expected] : cases)
         EXPECT_EQ (PluginNotifications::redirectTarget (first, first, location), juce::String (expected)) << location;
@@ -177,7 +178,7 @@ TEST (NewsInputThreads, DeletionWhileTheConnectHangsTakesAboutASecondAtMost)
     const auto ms = juce::Time::getMillisecondCounterHiRes() - before;
 
     std::cout << "deletion while the connect hangs: " << juce::roundToInt (ms) << " ms\n";
-    EXPECT_LT (ms, 1200.0);  // the bound the destructor keeps, whatever the build
+    EXPECT_LT (ms, 1200.0); // the bound the destructor keeps, whatever the build
 
     // A new instance asks afresh rather than waiting for the one left behind.
     LoopbackHttpServer server (newerVersion);
@@ -201,8 +202,7 @@ TEST (NewsInputThreads, ACacheThatIsNoFileOrIsDatedAheadIsNeitherReadNorFresh)
 
         PluginNotifications news (identityFor (server.address()));
 
-        EXPECT_TRUE (testsupport::endsWithin (3000, files.root.get(), [&]
-        {
+        EXPECT_TRUE (testsupport::endsWithin (3000, files.root.get(), [&] {
             news.startCheck();
             news.waitForCheckToEnd (10000);
         })) << nameOf (kind);
@@ -216,8 +216,7 @@ TEST (NewsInputThreads, ACacheThatIsNoFileOrIsDatedAheadIsNeitherReadNorFresh)
             ASSERT_TRUE (locked.moveFileTo (files.cache()));
             const auto lockedBefore = testsupport::fingerprintOf (files.cache());
 
-            EXPECT_TRUE (testsupport::asUnprivilegedUser ([&]
-            {
+            EXPECT_TRUE (testsupport::asUnprivilegedUser ([&] {
                 PluginNotifications other (identityFor (server.address()));
                 other.startCheck();
                 return ! other.isCheckRunning() && other.getNumNotifications() == 0;

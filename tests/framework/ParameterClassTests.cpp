@@ -56,9 +56,13 @@ TEST (ParameterClasses, IdentifierIsTheNameWithoutBlanks)
 
 TEST (ParameterClasses, ChoiceRoundsHalvesToTheEvenIndex)
 {
-    struct Case { int numChoices; float value; int index; };
-    const Case cases[] = { { 12, 0.5f, 6 }, { 3, 0.5f, 1 }, { 3, 0.25f, 0 }, { 3, 0.75f, 2 },
-                           { 5, 0.0f, 0 }, { 5, 1.0f, 4 }, { 5, 1.7f, 4 }, { 5, -3.0f, 0 } };
+    struct Case
+    {
+        int numChoices;
+        float value;
+        int index;
+    };
+    const Case cases[] = { { 12, 0.5f, 6 }, { 3, 0.5f, 1 }, { 3, 0.25f, 0 }, { 3, 0.75f, 2 }, { 5, 0.0f, 0 }, { 5, 1.0f, 4 }, { 5, 1.7f, 4 }, { 5, -3.0f, 0 } };
 
     for (const auto& c : cases)
     {
@@ -80,9 +84,9 @@ TEST (ParameterClasses, ChoiceTextsMatchExactly)
 
     EXPECT_FLOAT_EQ (p.getValueForText ("OLD"), 1.0f);
     EXPECT_FLOAT_EQ (p.getValueForText ("NEW"), 0.5f);
-    EXPECT_FLOAT_EQ (p.getValueForText ("new"), 0.0f);    // other letter case is no choice
+    EXPECT_FLOAT_EQ (p.getValueForText ("new"), 0.0f); // other letter case is no choice
     EXPECT_FLOAT_EQ (p.getValueForText ("XYZ"), 0.0f);
-    EXPECT_FLOAT_EQ (p.getValueForText ("nan"), 1.0f);    // non-finite keeps the current value
+    EXPECT_FLOAT_EQ (p.getValueForText ("nan"), 1.0f); // non-finite keeps the current value
     EXPECT_FLOAT_EQ (p.getValueForText ("-inf"), 1.0f);
 }
 
@@ -101,16 +105,19 @@ TEST (ParameterClasses, SwitchKeepsItsValueAndReadsWords)
     EXPECT_TRUE (p.get());
     EXPECT_EQ (p.getText (0.5f, 100), "long");
 
-    struct Case { const char* text; float value; };
-    const Case cases[] = { { "YES", 1 }, { "Enabled", 1 }, { "1", 1 }, { "on", 1 }, { "long", 1 }, { "LONG", 1 },
-                           { "No", 0 }, { "false", 0 }, { "0", 0 }, { "short", 0 }, { "abc", 0 }, { "7", 1 } };
+    struct Case
+    {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = { { "YES", 1 }, { "Enabled", 1 }, { "1", 1 }, { "on", 1 }, { "long", 1 }, { "LONG", 1 }, { "No", 0 }, { "false", 0 }, { "0", 0 }, { "short", 0 }, { "abc", 0 }, { "7", 1 } };
 
     for (const auto& c : cases)
         EXPECT_EQ (p.getValueForText (c.text), c.value) << c.text;
 
     // an own text with a capital letter never matches the lower-cased input
     WendleParameterBool upper ({ "Upper", 1 }, false, nullptr, { "OFF", "ON" });
-    EXPECT_EQ (upper.getValueForText ("ON"), 1.0f);   // through the word "on"
+    EXPECT_EQ (upper.getValueForText ("ON"), 1.0f); // through the word "on"
     WendleParameterBool odd ({ "Odd", 1 }, false, nullptr, { "Dark", "Bright" });
     EXPECT_EQ (odd.getValueForText ("Bright"), 0.0f);
 
@@ -150,7 +157,12 @@ TEST (ParameterClasses, FloatClampsSnapsAndRefusesNonFiniteValues)
 TEST (ParameterClasses, OwnTextsAndDefaultTexts)
 {
     // without functions: as many decimals as the interval needs
-    struct Case { float interval; float value; const char* text; };
+    struct Case
+    {
+        float interval;
+        float value;
+        const char* text;
+    };
     const Case cases[] = { { 0.0f, 0.25f, "0.2500000" }, { 1.0f, 3.0f, "3" }, { 0.5f, 2.5f, "2.5" }, { 0.25f, 0.75f, "0.75" } };
 
     for (const auto& c : cases)
@@ -167,9 +179,10 @@ TEST (ParameterClasses, OwnTextsAndDefaultTexts)
 
     // own functions see the value in units and the normalised value as given
     float seenValue = -1, seenNormalised = -1;
-    WendleParameterFloat own ({ "Own", 1 }, 0.0f, { 10.0f, 20.0f },
-                              [&] (float v, float n, int) { seenValue = v; seenNormalised = n; return juce::String ("x"); },
-                              [] (const juce::String&) { return 15.0f; }, nullptr, false);
+    WendleParameterFloat own (
+        { "Own", 1 }, 0.0f, { 10.0f, 20.0f },
+        [&] (float v, float n, int) { seenValue = v; seenNormalised = n; return juce::String ("x"); },
+        [] (const juce::String&) { return 15.0f; }, nullptr, false);
     EXPECT_EQ (own.getText (0.25f, 100), "x");
     EXPECT_FLOAT_EQ (seenValue, 12.5f);
     EXPECT_FLOAT_EQ (seenNormalised, 0.25f);

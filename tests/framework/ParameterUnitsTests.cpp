@@ -38,7 +38,15 @@ TEST (ParameterUnits, ValueToTextFollowsEachKind)
 {
     // proportion = true: x is the host's normalised value, mapped through the range;
     // otherwise x is a value in units given straight to the kind's text function.
-    struct Case { int kind; float lo, hi; bool proportion; float x; const char* text; };
+    struct Case
+    {
+        int kind;
+        float lo, hi;
+        bool proportion;
+        float x;
+        const char* text;
+    };
+    // clang-format off
     const Case cases[] = {
         { UnitKind::percent,          0, 1, false, 0.3f, "30%" },
         { UnitKind::percent,          0, 1, false, 0.999f, "99%" },
@@ -84,6 +92,7 @@ TEST (ParameterUnits, ValueToTextFollowsEachKind)
         { UnitKind::negativeWhole,    0, 1, true,  0.0f, "-200" },
         { UnitKind::negativeWhole,    0, 1, true,  1.0f, "off" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -97,8 +106,16 @@ TEST (ParameterUnits, ValueToTextFollowsEachKind)
 TEST (ParameterUnits, TypedTextLandsOnTheValueInUnits)
 {
     // units: the value the parameter holds afterwards (snapped and clamped to its range)
-    struct Case { int kind; float lo, hi; const char* text; float units; float proportion; };
+    struct Case
+    {
+        int kind;
+        float lo, hi;
+        const char* text;
+        float units;
+        float proportion;
+    };
     constexpr float any = -1.0f;
+    // clang-format off
     const Case cases[] = {
         { UnitKind::percent,          0, 1, "30", 0.3f, 0.3f },
         { UnitKind::percent,          0, 1, "30%", 0.3f, 0.3f },
@@ -128,6 +145,7 @@ TEST (ParameterUnits, TypedTextLandsOnTheValueInUnits)
         { UnitKind::bipolarWhole,     0, 1, "off", 0.0f, 0.5f },
         { UnitKind::negativeWhole,    0, 1, "-12", -12.0001f, any },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -149,9 +167,11 @@ TEST (ParameterUnits, TypedTextLandsOnTheValueInUnits)
 
 TEST (ParameterUnits, NonFiniteTextKeepsTheCurrentValue)
 {
-    struct Range { float lo, hi; };
-    const Range ranges[] = { { 0, 1 }, { 0, 1 }, { 0, 4 }, { 0.01f, 4 }, { 20, 5000 }, { 20, 20000 },
-                             { -10, 10 }, { 0, 10 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 } };
+    struct Range
+    {
+        float lo, hi;
+    };
+    const Range ranges[] = { { 0, 1 }, { 0, 1 }, { 0, 4 }, { 0.01f, 4 }, { 20, 5000 }, { 20, 20000 }, { -10, 10 }, { 0, 10 }, { 0, 1 }, { 0, 1 }, { 0, 1 }, { 0, 1 } };
     const char* texts[] = { "nan", "NaN", "inf", "-inf", "+inf", "  inf dB", "-nan%", "infinity", "nan kHz", "-infL" };
 
     ASSERT_TRUE (std::isnan (juce::String ("nan").getFloatValue()));
@@ -170,8 +190,8 @@ TEST (ParameterUnits, NonFiniteTextKeepsTheCurrentValue)
 
             // minus infinity decibels is silence, which the gain kinds show as such
             const bool isSilence = (kind == UnitKind::gain || kind == UnitKind::gainLog)
-                                && std::isinf (juce::String (t).getFloatValue())
-                                && juce::String (t).getFloatValue() < 0;
+                                   && std::isinf (juce::String (t).getFloatValue())
+                                   && juce::String (t).getFloatValue() < 0;
 
             if (isSilence)
                 EXPECT_EQ (result, 0.0f) << kindName (kind) << " \"" << t << "\"";
@@ -183,14 +203,12 @@ TEST (ParameterUnits, NonFiniteTextKeepsTheCurrentValue)
 
 TEST (ParameterUnits, ShownTextsReadBackToThemselvesOnAGrid)
 {
-    struct Range { int kind; float lo, hi; };
-    const Range ranges[] = { { UnitKind::percent, 0, 1 },         { UnitKind::bipolarPercent, 0, 1 },
-                             { UnitKind::gain, 0, 4 },            { UnitKind::gainLog, 0.01f, 4 },
-                             { UnitKind::frequency, 20, 5000 },   { UnitKind::frequency, 200, 20000 },
-                             { UnitKind::frequencyQuartic, 20, 20000 }, { UnitKind::signedDecimal, -10, 10 },
-                             { UnitKind::decimalSquared, 0, 10 }, { UnitKind::pan, 0, 1 },
-                             { UnitKind::stereoWidth, 0, 1 },     { UnitKind::bipolarWhole, 0, 1 },
-                             { UnitKind::negativeWhole, 0, 1 } };
+    struct Range
+    {
+        int kind;
+        float lo, hi;
+    };
+    const Range ranges[] = { { UnitKind::percent, 0, 1 }, { UnitKind::bipolarPercent, 0, 1 }, { UnitKind::gain, 0, 4 }, { UnitKind::gainLog, 0.01f, 4 }, { UnitKind::frequency, 20, 5000 }, { UnitKind::frequency, 200, 20000 }, { UnitKind::frequencyQuartic, 20, 20000 }, { UnitKind::signedDecimal, -10, 10 }, { UnitKind::decimalSquared, 0, 10 }, { UnitKind::pan, 0, 1 }, { UnitKind::stereoWidth, 0, 1 }, { UnitKind::bipolarWhole, 0, 1 }, { UnitKind::negativeWhole, 0, 1 } };
 
     for (const auto& r : ranges)
     {
@@ -215,7 +233,7 @@ TEST (ParameterUnits, ShownTextsReadBackToThemselvesOnAGrid)
             // Texts that name a span around zero ("0%", "+0", "0L", "-0.0 dB") read
             // back as the zero they contain; the gain floor "-100.0 dB" reads as silence.
             const bool zeroSpan = (shown.getFloatValue() == 0.0f && again.getFloatValue() == 0.0f)
-                               || (shown == "-100.0 dB" && again == "-inf");
+                                  || (shown == "-100.0 dB" && again == "-inf");
 
             if (again != shown && ! zeroSpan && ++failures <= 3)
                 ADD_FAILURE() << kindName (r.kind) << " over " << r.lo << ".." << r.hi << " at p " << v

@@ -43,8 +43,7 @@ struct NewsRoot
     void writeGlobalSettings (const juce::String& attributes)
     {
         ASSERT_TRUE (root.settingsFolder().createDirectory());
-        ASSERT_TRUE (root.settingsFolder().getChildFile ("Morvane.mvs")
-                         .replaceWithText ("<MORVANE_GLOBAL_SETTINGS " + attributes + "/>"));
+        ASSERT_TRUE (root.settingsFolder().getChildFile ("Morvane.mvs").replaceWithText ("<MORVANE_GLOBAL_SETTINGS " + attributes + "/>"));
     }
 
     void useAddress (const juce::String& address)
@@ -67,7 +66,13 @@ const std::string previousCache = "<?xml version=\"1.0\"?>\r\n<PLUGIN_NEWS_UPDAT
 //==============================================================================
 TEST (NotificationRules, VersionComparisonFollowsDottedNumbers)
 {
-    struct Case { const char* candidate; const char* current; bool newer; };
+    struct Case
+    {
+        const char* candidate;
+        const char* current;
+        bool newer;
+    };
+    // clang-format off
     const Case cases[] = {
         { "2.2.1", "2.2.0", true },   { "3", "2.2.0", true },      { "2.2.0.1", "2.2.0", true },
         { "2.2", "2.2.0", false },    { "2.2.0", "2.2.0", false }, { "2.1.9", "2.2.0", false },
@@ -76,6 +81,7 @@ TEST (NotificationRules, VersionComparisonFollowsDottedNumbers)
         // far past what an int holds, compared as numbers all the same
         { "99999999999999999999", "2.2.0", true }, { "2.2.0", "99999999999999999999", false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (PluginNotifications::isNewerVersion (c.candidate, c.current), c.newer)
@@ -84,7 +90,12 @@ TEST (NotificationRules, VersionComparisonFollowsDottedNumbers)
 
 TEST (NotificationRules, OnlyWebAddressesWithAHostAreAccepted)
 {
-    struct Case { const char* address; bool accepted; };
+    struct Case
+    {
+        const char* address;
+        bool accepted;
+    };
+    // clang-format off
     const Case cases[] = {
         { "https://www.morvane.com/news/plugins/", true }, { "http://127.0.0.1:8080/news", true },
         { "HTTPS://News.Example", true },                  { "http://[::1]:80/", true },
@@ -95,6 +106,7 @@ TEST (NotificationRules, OnlyWebAddressesWithAHostAreAccepted)
         { "https://maker.example@elsewhere.example/", false }, { "http://news.example:99999/", false },
         { "http://news.example:/", false }, { "news.example/plugins", false }, { "", false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (PluginNotifications::isAcceptableAddress (c.address), c.accepted) << c.address;
@@ -115,6 +127,7 @@ TEST (NotificationThreads, RepliesLeaveTheCacheAndTheRecordsTheyShould)
         bool hasNew;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "newer, LF line ends, a link of its own",
           "<?xml version=\"1.0\"?>\n<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"release notify\" link=\"https://elsewhere.example/\"/>\n",
@@ -139,6 +152,7 @@ TEST (NotificationThreads, RepliesLeaveTheCacheAndTheRecordsTheyShould)
           B::reply, {}, {}, false },
         { "an endless reply", {}, B::endless, {}, {}, false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -207,7 +221,13 @@ TEST (NotificationThreads, CacheOfAtMost36HoursShowsAtStartAndSurvivesAFailedReq
 {
     const std::string announcement = "<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"notify\"/>";
 
-    struct Case { const char* name; std::string cache; juce::RelativeTime age; int recordsAtStart; };
+    struct Case
+    {
+        const char* name;
+        std::string cache;
+        juce::RelativeTime age;
+        int recordsAtStart;
+    };
     const Case cases[] = {
         { "exactly 36 h", announcement, juce::RelativeTime::hours (36), 1 },
         { "36 h and 1 s", announcement, juce::RelativeTime::hours (36) + juce::RelativeTime::seconds (1), 0 },
@@ -243,7 +263,12 @@ TEST (NotificationThreads, SwitchedOffOrAForeignAddressAsksNothing)
 {
     LoopbackHttpServer server ("<PLUGIN_NEWS_UPDATE version=\"2.3.0\" tag=\"notify\"/>");
 
-    struct Case { const char* name; juce::String settings; bool createsCache; };
+    struct Case
+    {
+        const char* name;
+        juce::String settings;
+        bool createsCache;
+    };
     const Case cases[] = {
         { "switched off", "MV-pn1=\"0\" MV-NewsAddress=\"" + server.address() + "\"", false },
         { "a local file", "MV-NewsAddress=\"file://" + server.address().fromFirstOccurrenceOf ("//", false, false) + "\"", true },

@@ -100,7 +100,7 @@ TEST_F (SettingsStoreTest, DamagedOrHostileFilesGiveDefaults)
     bomb << "]><Tarsel2_GLOBAL_SETTINGS WindowSize=\"&aaaaaaaaa;\"/>";
 
     const juce::String oversized = "<Tarsel2_GLOBAL_SETTINGS Meter=\"1\" Pad=\""
-                                 + juce::String::repeatedString ("x", static_cast<int> (wendle::XmlIntake::settingsLimit)) + "\"/>";
+                                   + juce::String::repeatedString ("x", static_cast<int> (wendle::XmlIntake::settingsLimit)) + "\"/>";
 
     for (const auto& content : { juce::String ("this is not xml"), juce::String ("<unclosed a=\"1\""), bomb, oversized })
     {

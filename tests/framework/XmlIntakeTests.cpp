@@ -40,8 +40,14 @@ juce::String nested (int depth)
 
 TEST (XmlIntake, LetsPlainDocumentsThroughAndRefusesHostileOnes)
 {
-    struct Case { const char* what; juce::String text; bool accepted; };
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool accepted;
+    };
 
+    // clang-format off
     const Case cases[] = {
         { "plain element", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<T a=\"1\" b=\"x &amp; y\"/>", true },
         { "comment, CDATA, processing instruction", "<!-- note --><T><![CDATA[<!DOCTYPE inside>]]><?pi x?></T>", true },
@@ -57,6 +63,7 @@ TEST (XmlIntake, LetsPlainDocumentsThroughAndRefusesHostileOnes)
         { "unterminated comment", "<T/><!-- open", false },
         { "unterminated tag", "<T a=\"1\"", false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

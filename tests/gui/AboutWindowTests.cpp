@@ -79,6 +79,7 @@ TEST (AboutWindow, LogoClicksBringUpTheBubbleAndChangeWhatItSays)
         const char* text;
     };
 
+    // clang-format off
     const Step steps[] {
         { 3, false, AboutWindow::bubbleGreeting },
         { 4, true, AboutWindow::bubbleGreeting },
@@ -91,6 +92,7 @@ TEST (AboutWindow, LogoClicksBringUpTheBubbleAndChangeWhatItSays)
         { 42, true, "42" },
         { 43, true, "42" },
     };
+    // clang-format on
 
     ShownBox shown;
     int clicked = 0;

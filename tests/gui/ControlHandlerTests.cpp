@@ -108,12 +108,18 @@ TEST_F (ControlHandlers, ClicksAtTheEdgeKnockOnTheCase)
 {
     auto& p = *processor;
 
-    struct Case { float x, y; bool knocks; };
+    struct Case
+    {
+        float x, y;
+        bool knocks;
+    };
+    // clang-format off
     const Case cases[] {
         { 25, 315, true }, { 975, 315, true }, { 26, 315, false }, { 974, 315, false },
         { 500, 25, true }, { 500, 605, true }, { 500, 26, false }, { 500, 604, false },
         { 0, 0, true }, { 0, 629, true }, { 999, 100, true }, { 500, 315, false },
     };
+    // clang-format on
 
     // through the window, as the system delivers them: the panel must be what a
     // click at the edge reaches
@@ -180,8 +186,7 @@ TEST_F (ControlHandlers, AKnockIsHeardFromTheNextBlock)
     params().Noise->setValueNotifyingHost (0.0f);
     prepare();
 
-    const auto silentBlock = [this]
-    {
+    const auto silentBlock = [this] {
         juce::AudioBuffer<float> block (2, 512);
         block.clear();
         juce::MidiBuffer midi;
@@ -189,8 +194,7 @@ TEST_F (ControlHandlers, AKnockIsHeardFromTheNextBlock)
         return block.getMagnitude (0, 512);
     };
 
-    const auto loudestOf = [&] (int blocks)
-    {
+    const auto loudestOf = [&] (int blocks) {
         float loudest = 0.0f;
         for (int i = 0; i < blocks; ++i)
             loudest = std::max (loudest, silentBlock());
@@ -214,8 +218,7 @@ TEST_F (ControlHandlers, ModePositionsAndSwitchLabelsSetTheirValuesInAGesture)
 
     // Neighbouring labels' boxes overlap (the words sit centred in boxes wider
     // than they are): every part of each word must reach its own label.
-    const auto wordCentre = [this] (WendleLabel& label)
-    {
+    const auto wordCentre = [this] (WendleLabel& label) {
         const auto word = label.getClickableArea() + label.getPosition();
 
         for (const auto x : { word.getX(), word.getCentreX(), word.getRight() - 1 })
@@ -275,8 +278,7 @@ TEST_F (ControlHandlers, TheOversamplingButtonComesBackAtTheFactorLastUsed)
     prepare();
     GestureRecorder oversample (*params().Oversample);
 
-    auto pressAndPlay = [this]
-    {
+    auto pressAndPlay = [this] {
         click (panel().squareButton, { 5, 5 });
         const auto text = params().Oversample->getCurrentValueAsText();
         processBlock (512);
@@ -700,8 +702,7 @@ TEST_F (ControlHandlers, TheRandomizerKeepsToTheKnobsStepsWithSyncOn)
     GestureRecorder tapeSent (*params().TapeType);
     const std::array<wendle::WendleParameterFloat*, 3> rates { params().RepeatRateHead1, params().RepeatRateHead2, params().RepeatRateHead3 };
 
-    const auto played = [] (float v)
-    {
+    const auto played = [] (float v) {
         const int i = tarsel2params::divisionAtOrBelow (v);
         return i >= 0 ? juce::String (tarsel2params::tempoDivisions[(size_t) i].text) : juce::String ("none");
     };
@@ -739,7 +740,7 @@ TEST_F (ControlHandlers, TheRandomizerKeepsToTheKnobsStepsWithSyncOn)
         {
             const auto shown = rates[h]->getCurrentValueAsText();
 
-            if (shown == "- - -")   // the Mode leaves this head silent
+            if (shown == "- - -") // the Mode leaves this head silent
                 continue;
 
             ++headsChecked;
@@ -755,8 +756,7 @@ TEST_F (ControlHandlers, TheRandomizerKeepsToTheKnobsStepsWithSyncOn)
 TEST_F (ControlHandlers, LockMessagesLockKnobsAndSwitchesButNotTheBox)
 {
     auto& p = panel();
-    const auto lockedCount = [&p]
-    {
+    const auto lockedCount = [&p] {
         int n = 0;
         for (auto* k : p.knobs)
             n += k->isLocked() && k->isLockable() ? 1 : 0;
@@ -808,15 +808,14 @@ TEST_F (ControlHandlers, LocksAndPresetRestoredWhileTheEditorIsOpenAreFollowed)
     auto& p = panel();
     DesktopWindow window (*editor);
     const auto die = p.randomButton.getBounds().getCentre().toFloat();
-    p.timerCallback (Tarsel2PluginWindow::lockPassTimer);   // opened a while ago
+    p.timerCallback (Tarsel2PluginWindow::lockPassTimer); // opened a while ago
 
     const auto snapshotPreset = root.presetsFolder().getChildFile ("Snapshot.mvp");
     const auto otherPreset = root.presetsFolder().getChildFile ("Another.mvp");
     ASSERT_TRUE (processor->savePresetFile (otherPreset).wasOk());
     ASSERT_TRUE (processor->savePresetFile (snapshotPreset).wasOk());
 
-    const auto restore = [this] (const juce::String& locks, const juce::File& preset)
-    {
+    const auto restore = [this] (const juce::String& locks, const juce::File& preset) {
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -827,8 +826,7 @@ TEST_F (ControlHandlers, LocksAndPresetRestoredWhileTheEditorIsOpenAreFollowed)
         processor->setStateInformation (state.getData(), (int) state.getSize());
     };
 
-    const auto savedLockList = [this]
-    {
+    const auto savedLockList = [this] {
         juce::MemoryBlock state;
         processor->getStateInformation (state);
         const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -913,8 +911,7 @@ TEST (ControlHandlerThreads, TheButtonAndTheKnockMeetTheAudioThreadThroughAtomic
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer midi;
 
@@ -928,8 +925,7 @@ TEST (ControlHandlerThreads, TheButtonAndTheKnockMeetTheAudioThreadThroughAtomic
 
     // Relaxed on purpose: the count must not order the audio thread's writes
     // before the editor's reads, or it would hide a race from the sanitizer.
-    const auto waitForBlocks = [&] (int n)
-    {
+    const auto waitForBlocks = [&] (int n) {
         const int seen = blocks.load (std::memory_order_relaxed);
         const auto end = juce::Time::getMillisecondCounter() + 5000;
         while (blocks.load (std::memory_order_relaxed) < seen + n && juce::Time::getMillisecondCounter() < end)

@@ -33,8 +33,7 @@ TEST (DialogPort, AnswersArriveLaterAndOnlyWhileTheAskingComponentLives)
         // A cancelled chooser gives no file.
         bool folderAnswered = false;
         dialogs.script.push_back ({});
-        port.chooseFolder (*owner, "Import", juce::File ("/presets"), [&] (const juce::File& f)
-        {
+        port.chooseFolder (*owner, "Import", juce::File ("/presets"), [&] (const juce::File& f) {
             folderAnswered = true;
             EXPECT_EQ (f, juce::File());
         });

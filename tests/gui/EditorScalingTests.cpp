@@ -48,7 +48,11 @@ public:
 
 TEST_F (EditorScaling, OpensAtTheStoredScale)
 {
-    struct Case { double stored; int width, height; };
+    struct Case
+    {
+        double stored;
+        int width, height;
+    };
     const Case cases[] { { 1.0, 1000, 630 }, { 1.25, 1250, 787 }, { 0.5, 500, 315 }, { 2.0, 2000, 1260 }, { 0.75, 750, 472 } };
 
     for (const auto& c : cases)
@@ -67,7 +71,11 @@ TEST_F (EditorScaling, OpensAtTheStoredScale)
 TEST_F (EditorScaling, TheWidthSetsTheScaleWithinItsRange)
 {
     auto editor = open();
-    struct Case { int width, height; double scale; };
+    struct Case
+    {
+        int width, height;
+        double scale;
+    };
     // A host may set any size; the width alone decides, within 0.5 ... 2.
     const Case cases[] { { 1600, 1008, 1.6 }, { 400, 252, 0.5 }, { 2400, 1512, 2.0 }, { 1000, 400, 1.0 }, { 1250, 787, 1.25 } };
 
@@ -90,7 +98,11 @@ TEST_F (EditorScaling, HostResizesKeepTheAspectAndTheLimits)
     ASSERT_NE (constrainer, nullptr);
     EXPECT_TRUE (editor->isResizable());
 
-    struct Case { int width, height; int wantWidth, wantHeight; };
+    struct Case
+    {
+        int width, height;
+        int wantWidth, wantHeight;
+    };
     const Case cases[] { { 1600, 1008, 1600, 1008 }, { 1600, 600, 1600, 1008 }, { 300, 200, 500, 315 }, { 4000, 2520, 2000, 1260 } };
 
     for (const auto& c : cases)

@@ -83,6 +83,7 @@ TEST (EmbeddedFonts, TextReachesTheScreenInOpenSansWhateverTheDefaultFace)
         float expectedWidth;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "fonts::regular drawn by a component",    regular, outlineWidth (openSans (24.0f)) },
         { "fonts::bold drawn by a component",       bold,    outlineWidth (openSansBold (24.0f)) },
@@ -91,6 +92,7 @@ TEST (EmbeddedFonts, TextReachesTheScreenInOpenSansWhateverTheDefaultFace)
         { "the product-name label",                 name,    outlineWidth (openSansBold (27.0f).withExtraKerningFactor (0.01f)) },
         { "a plain juce::Font: the system face",    trap,    outlineWidth (systemFace) },
     };
+    // clang-format on
 
     Sheet sheet (juce::Colours::white);
 

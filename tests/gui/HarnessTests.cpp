@@ -18,9 +18,9 @@ struct Recorder : juce::Component
         int clicks;
     };
 
-    void mouseDown (const juce::MouseEvent& e) override  { record ("down", e); }
-    void mouseUp (const juce::MouseEvent& e) override    { record ("up", e); }
-    void mouseDrag (const juce::MouseEvent& e) override  { record ("drag", e); }
+    void mouseDown (const juce::MouseEvent& e) override { record ("down", e); }
+    void mouseUp (const juce::MouseEvent& e) override { record ("up", e); }
+    void mouseDrag (const juce::MouseEvent& e) override { record ("drag", e); }
     void mouseEnter (const juce::MouseEvent& e) override { record ("enter", e); }
     void mouseDoubleClick (const juce::MouseEvent& e) override { record ("double", e); }
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& w) override

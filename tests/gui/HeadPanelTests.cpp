@@ -129,9 +129,13 @@ TEST_F (HeadPanel, TheRateKnobWritesOncePerChangeAndShowsNoPopup)
     pump (50);
     EXPECT_TRUE (recorder.everyChangeIsInAGesture()) << recorder.describe();
     EXPECT_EQ (std::count_if (recorder.getEvents().begin(), recorder.getEvents().end(),
-                              [] (const auto& e) { return e.kind == GestureRecorder::Event::begin; }), 1) << recorder.describe();
+                              [] (const auto& e) { return e.kind == GestureRecorder::Event::begin; }),
+               1)
+        << recorder.describe();
     EXPECT_EQ (std::count_if (recorder.getEvents().begin(), recorder.getEvents().end(),
-                              [] (const auto& e) { return e.kind == GestureRecorder::Event::value; }), 1) << recorder.describe();
+                              [] (const auto& e) { return e.kind == GestureRecorder::Event::value; }),
+               1)
+        << recorder.describe();
 
     // A drag: one gesture around its values.
     recorder.clear();
@@ -140,7 +144,9 @@ TEST_F (HeadPanel, TheRateKnobWritesOncePerChangeAndShowsNoPopup)
     EXPECT_TRUE (recorder.everyChangeIsInAGesture()) << recorder.describe();
     EXPECT_EQ (recorder.getEvents().front().kind, GestureRecorder::Event::begin);
     EXPECT_EQ (std::count_if (recorder.getEvents().begin(), recorder.getEvents().end(),
-                              [] (const auto& e) { return e.kind == GestureRecorder::Event::begin; }), 1) << recorder.describe();
+                              [] (const auto& e) { return e.kind == GestureRecorder::Event::begin; }),
+               1)
+        << recorder.describe();
 
     // No bubble, no popup, no menu anywhere: the head has no popup host.
     click (head.knob, { 20.0f, 10.0f });

@@ -48,7 +48,8 @@ bool writeRaw (const std::string& path, const std::string& bytes)
 
 bool existsRaw (const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {};
     return ::lstat (path.c_str(), &info) == 0;
 }
 
@@ -108,8 +109,7 @@ TEST_F (HostilePresetThreads, TheBoxListsOnlyRegularFilesAndNothingThereBlocks)
     ASSERT_TRUE (writeRaw (presetsPath() + "/Dub.mvp", presetWithIntensity (0.25f)));
     processor.getParams().Intensity->setValueNotifyingHost (0.75f);
 
-    EXPECT_TRUE (endsWithin (3000, root.get(), [&]
-    {
+    EXPECT_TRUE (endsWithin (3000, root.get(), [&] {
         panel->box.rebuildPresetList (false);
 
         // Each listed preset chosen and loaded as the panel loads it.
@@ -137,7 +137,8 @@ TEST_F (HostilePresets, NamesThatAreNotUtf8AreShownReadablyAndTheirPresetsLoadAn
 {
     // A folder of the presets tree, and the data folder above the whole tree.
     const std::string latin1Folder = "Caf\xe9";
-    const std::string dataRoot = root.get().getFullPathName().toStdString() + "/Donn\xe9" "es";
+    const std::string dataRoot = root.get().getFullPathName().toStdString() + "/Donn\xe9"
+                                                                              "es";
 
     for (const bool wholeRoot : { false, true })
     {
@@ -206,8 +207,7 @@ TEST_F (HostilePresets, ALinkToTheRootIsCutShortAndSteppingDoesNotReadTheTreeAga
     EXPECT_LT (walkMs, 1500.0 * slowdown);
     EXPECT_TRUE (panel->box.isListCutShort());
     const auto rows = menuRows (panel->box.getMenu());
-    const auto cutShort = std::find_if (rows.begin(), rows.end(), [] (const MenuRow& r)
-                                        { return r.text == wendle::ComboboxSubmenu::cutShortText; });
+    const auto cutShort = std::find_if (rows.begin(), rows.end(), [] (const MenuRow& r) { return r.text == wendle::ComboboxSubmenu::cutShortText; });
     ASSERT_NE (cutShort, rows.end());
     EXPECT_FALSE (cutShort->isEnabled);
     EXPECT_EQ (cutShort->depth, 0);
@@ -279,8 +279,7 @@ TEST_F (HostilePresetThreads, AnImportReadsOnlyRegularFilesAndFollowsOnlyLinksTh
     dialogs.script.push_back ({ source, true });
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    EXPECT_TRUE (endsWithin (10000, root.get(), [&]
-    {
+    EXPECT_TRUE (endsWithin (10000, root.get(), [&] {
         importOlderPresetsWithDialog (*panel, processor, panel->box, panel->importer);
         EXPECT_EQ (awaitRequest (2, 9000).message,
                    "3 presets imported, 1 file skipped.\n\nYou can find the presets in the Imported Presets folder");

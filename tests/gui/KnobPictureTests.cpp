@@ -68,6 +68,7 @@ TEST (KnobPictures, KnobsInTheirStatesOnThePanel)
     };
 
     // Places and filmstrips as the main panel uses them.
+    // clang-format off
     const Spec specs[] = {
         { p.Bass, &images->mainKnobImage, &images->mainKnobShadowImage, 506, 145, 85, 0.0f },
         { p.Treble, &images->mainKnobImage, &images->mainKnobShadowImage, 621, 145, 85, 0.5f },
@@ -83,6 +84,7 @@ TEST (KnobPictures, KnobsInTheirStatesOnThePanel)
         { p.VolumeHead2, &images->smallKnobLightImage, &images->smallKnobShadowImage, 130, 540, 47, 0.5f },
         { p.VolumeHead3, &images->smallKnobLightImage, &images->smallKnobShadowImage, 210, 540, 47, 1.0f },
     };
+    // clang-format on
 
     std::vector<std::unique_ptr<Shadowed>> knobs;
 

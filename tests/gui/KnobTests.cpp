@@ -102,6 +102,7 @@ TEST_F (KnobTest, WheelStepsDiscreteParametersByOneAndWraps)
         cases.push_back ({ "Mode", i, -0.2f, false, (i + 11) % 12 });
     }
 
+    // clang-format off
     const Case others[] = {
         { "Mode", 11, -0.2f, true, 0 },   // reversed: down means up
         { "TapeType", 0, 0.2f, false, 1 },
@@ -115,13 +116,13 @@ TEST_F (KnobTest, WheelStepsDiscreteParametersByOneAndWraps)
         { "Sync", 0, -0.2f, false, 1 },
         { "Sync", 1, -0.2f, false, 0 },
     };
+    // clang-format on
     cases.insert (cases.end(), std::begin (others), std::end (others));
 
-    const auto find = [this] (const juce::String& name) -> juce::RangedAudioParameter*
-    {
-        if (name == "Mode")     return params().Mode;
+    const auto find = [this] (const juce::String& name) -> juce::RangedAudioParameter* {
+        if (name == "Mode") return params().Mode;
         if (name == "TapeType") return params().TapeType;
-        if (name == "Sync")     return params().Sync;
+        if (name == "Sync") return params().Sync;
         return nullptr;
     };
 
@@ -176,6 +177,7 @@ TEST_F (KnobTest, EveryChangeReachesTheHostInsideAGesture)
         const char* pattern;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "drag up 50 px", [] (KnobTest& t) { drag (t.knob, t.centre(), t.centre() - juce::Point<float> (0.0f, 50.0f)); },
           0.7f, nullptr },
@@ -197,6 +199,7 @@ TEST_F (KnobTest, EveryChangeReachesTheHostInsideAGesture)
           },
           0.25f, "begin 0.25 end" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -261,6 +264,7 @@ TEST_F (KnobTest, FrameIndexAtTheEndsAndOneBelow)
         int frame;
     };
 
+    // clang-format off
     const Case cases[] = {
         { 129, 0.0, 0 },
         { 129, 1.0 / 128.0, 1 },
@@ -271,6 +275,7 @@ TEST_F (KnobTest, FrameIndexAtTheEndsAndOneBelow)
         { 3, 0.501, 1 },
         { 3, 1.0, 2 },
     };
+    // clang-format on
 
     auto* p = params().Intensity;
 
@@ -316,6 +321,7 @@ TEST (PressButtons, LeftHandedSwapExchangesTheMouseButtonsOnly)
         int expected;
     };
 
+    // clang-format off
     const Case cases[] = {
         { MK::leftButtonModifier, false, MK::leftButtonModifier },
         { MK::rightButtonModifier, false, MK::rightButtonModifier },
@@ -328,6 +334,7 @@ TEST (PressButtons, LeftHandedSwapExchangesTheMouseButtonsOnly)
         { MK::middleButtonModifier, true, MK::middleButtonModifier },
         { 0, true, 0 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (wendle::pressButtons (MK (c.mods), c.leftHanded).getRawFlags(), c.expected)
@@ -380,6 +387,7 @@ TEST_F (KnobTest, LockMenuItemsLockAndSendTheirMessages)
         const char* message;
     };
 
+    // clang-format off
     const Case cases[] = {
         { WendleKnob::lockItem, true, "LockParameterUpdate" },
         { WendleKnob::unlockItem, false, "LockParameterUpdate" },
@@ -387,6 +395,7 @@ TEST_F (KnobTest, LockMenuItemsLockAndSendTheirMessages)
         { WendleKnob::unlockAllItem, false, "unLockParameterAll" },
         { 0, false, nullptr },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

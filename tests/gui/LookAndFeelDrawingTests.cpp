@@ -71,32 +71,33 @@ juce::Image drawMenu (WendleLookAndFeel& laf, const std::vector<MenuEntry>& entr
 
     const auto icon = makeIcon();
 
-    return draw (width + 2 * border, total + 2 * border, [&] (juce::Graphics& g)
-    {
-        laf.drawPopupMenuBackground (g, width + 2 * border, total + 2 * border);
-        int y = border;
+    return draw (
+        width + 2 * border, total + 2 * border, [&] (juce::Graphics& g) {
+            laf.drawPopupMenuBackground (g, width + 2 * border, total + 2 * border);
+            int y = border;
 
-        for (size_t i = 0; i < entries.size(); ++i)
-        {
-            const auto& e = entries[i];
-            const juce::Rectangle<int> area (0, 0, width, heights[i]);
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                const auto& e = entries[i];
+                const juce::Rectangle<int> area (0, 0, width, heights[i]);
 
-            if (itemAreas != nullptr)
-                itemAreas->push_back (area.translated (border, y));
+                if (itemAreas != nullptr)
+                    itemAreas->push_back (area.translated (border, y));
 
-            juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin (border, y);
-            g.reduceClipRegion (area);
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (border, y);
+                g.reduceClipRegion (area);
 
-            if (e.kind == MenuEntry::header)
-                laf.drawPopupMenuSectionHeader (g, area, e.text);
-            else
-                laf.drawPopupMenuItem (g, area, e.kind == MenuEntry::separator, e.enabled, e.highlighted, e.ticked, e.subMenu,
-                                       e.text, e.shortcut, e.icon ? icon.get() : nullptr, nullptr);
+                if (e.kind == MenuEntry::header)
+                    laf.drawPopupMenuSectionHeader (g, area, e.text);
+                else
+                    laf.drawPopupMenuItem (g, area, e.kind == MenuEntry::separator, e.enabled, e.highlighted, e.ticked, e.subMenu,
+                                           e.text, e.shortcut, e.icon ? icon.get() : nullptr, nullptr);
 
-            y += heights[i];
-        }
-    }, scale);
+                y += heights[i];
+            }
+        },
+        scale);
 }
 
 std::vector<MenuEntry> sampleMenu()
@@ -122,34 +123,36 @@ struct Tip
 
 juce::Image drawTooltips (WendleLookAndFeel& laf, const std::vector<Tip>& tips, juce::Rectangle<int> area, float scale)
 {
-    return draw (area.getWidth(), area.getHeight(), [&] (juce::Graphics& g)
-    {
-        g.fillAll (editorBackground);
+    return draw (
+        area.getWidth(), area.getHeight(), [&] (juce::Graphics& g) {
+            g.fillAll (editorBackground);
 
-        for (const auto& tip : tips)
-        {
-            const auto bounds = laf.getTooltipBounds (tip.text, tip.mouse, area);
+            for (const auto& tip : tips)
             {
-                juce::Graphics::ScopedSaveState state (g);
-                g.setOrigin (bounds.getPosition());
-                g.reduceClipRegion (0, 0, bounds.getWidth(), bounds.getHeight());
-                laf.drawTooltip (g, tip.text, bounds.getWidth(), bounds.getHeight());
-            }
+                const auto bounds = laf.getTooltipBounds (tip.text, tip.mouse, area);
+                {
+                    juce::Graphics::ScopedSaveState state (g);
+                    g.setOrigin (bounds.getPosition());
+                    g.reduceClipRegion (0, 0, bounds.getWidth(), bounds.getHeight());
+                    laf.drawTooltip (g, tip.text, bounds.getWidth(), bounds.getHeight());
+                }
 
-            g.setColour (juce::Colour (0xFFF09B1A));
-            g.drawLine ((float) tip.mouse.x - 5.0f, (float) tip.mouse.y, (float) tip.mouse.x + 5.0f, (float) tip.mouse.y);
-            g.drawLine ((float) tip.mouse.x, (float) tip.mouse.y - 5.0f, (float) tip.mouse.x, (float) tip.mouse.y + 5.0f);
-        }
-    }, scale);
+                g.setColour (juce::Colour (0xFFF09B1A));
+                g.drawLine ((float) tip.mouse.x - 5.0f, (float) tip.mouse.y, (float) tip.mouse.x + 5.0f, (float) tip.mouse.y);
+                g.drawLine ((float) tip.mouse.x, (float) tip.mouse.y - 5.0f, (float) tip.mouse.x, (float) tip.mouse.y + 5.0f);
+            }
+        },
+        scale);
 }
 
 juce::Image drawCorner (WendleLookAndFeel& laf, int size, bool over, float scale)
 {
-    return draw (size, size, [&] (juce::Graphics& g)
-    {
-        g.fillAll (editorBackground);
-        laf.drawCornerResizer (g, size, size, over, false);
-    }, scale);
+    return draw (
+        size, size, [&] (juce::Graphics& g) {
+            g.fillAll (editorBackground);
+            laf.drawCornerResizer (g, size, size, over, false);
+        },
+        scale);
 }
 
 juce::Image drawCornerAlone (WendleLookAndFeel& laf, int size, bool over)
@@ -322,12 +325,10 @@ TEST (WendleLookAndFeel, DrawingsPutTheirInkWhereTheRulesSay)
         const auto menu = drawMenu (laf, entries, 1.0f, &areas);
         const auto itemImage = [&] (size_t i) { return menu.getClippedImage (areas[i]); };
         // An item by itself, without the panel under it.
-        const auto alone = [&] (size_t i)
-        {
+        const auto alone = [&] (size_t i) {
             const auto& e = entries[i];
             const auto area = areas[i].withZeroOrigin();
-            return draw (area.getWidth(), area.getHeight(), [&] (juce::Graphics& g)
-            {
+            return draw (area.getWidth(), area.getHeight(), [&] (juce::Graphics& g) {
                 laf.drawPopupMenuItem (g, area, false, e.enabled, e.highlighted, e.ticked, e.subMenu,
                                        e.text, e.shortcut, nullptr, nullptr);
             });
@@ -389,6 +390,7 @@ TEST (WendleLookAndFeel, EveryDrawingAtTwiceTheScaleIsItsDrawingAt1xFiner)
 {
     WendleLookAndFeel laf ("Tarsel 2");
     const juce::Rectangle<int> tipArea (0, 0, 460, 220);
+    // clang-format off
     const std::vector<Tip> tips = {
         { { 40, 30 }, "Preset Box" },            // upper left: right of and below the mouse
         { { 420, 30 }, "Open the options menu" }, // upper right: to the left
@@ -396,6 +398,7 @@ TEST (WendleLookAndFeel, EveryDrawingAtTwiceTheScaleIsItsDrawingAt1xFiner)
         { { 300, 150 }, "Stereo Delay" },         // lower right: to the left and above
         { { 455, 215 }, "At the edge" },          // bottom-right corner: kept inside
     };
+    // clang-format on
     const juce::Rectangle<int> longTipArea (0, 0, 460, 120);
     const std::vector<Tip> longTip = {
         { { 440, 100 }, "Sync the head rates to the host tempo. Right-click for the lock menu, double-click to type a value." },
@@ -414,8 +417,7 @@ TEST (WendleLookAndFeel, EveryDrawingAtTwiceTheScaleIsItsDrawingAt1xFiner)
         ButtonBoard buttons (laf);
         LabelBoard labels (laf);
         auto& list = tiles[scale == 1.0f ? 0 : 1];
-        const auto add = [&list] (const juce::String& caption, const juce::Image& image, bool endsRow = false)
-        {
+        const auto add = [&list] (const juce::String& caption, const juce::Image& image, bool endsRow = false) {
             list.push_back ({ caption, image, endsRow });
         };
 

@@ -31,7 +31,8 @@ Face faceOf (const juce::Font& font)
 
 const char* nameOf (Face face)
 {
-    return face == Face::regular ? "Open Sans Regular" : face == Face::bold ? "Open Sans Bold" : "another face";
+    return face == Face::regular ? "Open Sans Regular" : face == Face::bold ? "Open Sans Bold"
+                                                                            : "another face";
 }
 
 juce::Font plain (float height) { return juce::Font (height, juce::Font::plain); }
@@ -41,15 +42,13 @@ TEST (WendleLookAndFeel, FontsComeFromTheEmbeddedFacesByTheNameAndStyleRules)
 {
     WendleLookAndFeel laf;
 
-    const auto labelFont = [&laf] (const char* name, juce::Font own)
-    {
+    const auto labelFont = [&laf] (const char* name, juce::Font own) {
         juce::Label label (name);
         label.setFont (own);
         return laf.getLabelFont (label);
     };
 
-    const auto comboFont = [&laf] (const char* name)
-    {
+    const auto comboFont = [&laf] (const char* name) {
         juce::ComboBox box (name);
         return laf.getComboBoxFont (box);
     };
@@ -62,11 +61,12 @@ TEST (WendleLookAndFeel, FontsComeFromTheEmbeddedFacesByTheNameAndStyleRules)
         const char* what;
         juce::Font font;
         Face face;
-        float height;       // px; 0: the point height of pointsOf instead
+        float height; // px; 0: the point height of pointsOf instead
         float kerning;
         float pointsOf = 0; // the own font's height whose point height is kept
     };
 
+    // clang-format off
     const Case cases[] = {
         { "label pluginName",              labelFont ("pluginName", plain (12.0f)),                            Face::bold,    27.0f, 0.01f },
         { "label pluginName over bold",    labelFont ("pluginName", plain (40.0f).boldened()),                 Face::bold,    27.0f, 0.01f },
@@ -88,6 +88,7 @@ TEST (WendleLookAndFeel, FontsComeFromTheEmbeddedFacesByTheNameAndStyleRules)
         { "helper like (bold)",            wendle::fonts::like (juce::Font (14.0f, juce::Font::bold)),         Face::bold,    14.0f, 0.0f },
         { "helper like (italic)",          wendle::fonts::like (juce::Font (11.5f, juce::Font::italic)),       Face::regular, 11.5f, 0.0f },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -136,6 +137,7 @@ TEST (WendleLookAndFeel, TooltipsOpenAwayFromTheNearerEdgesAndStayInside)
         juce::Rectangle<int> expected;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "upper left: right of and below the mouse", { 100, 100 }, 100, 30, editor, { 124, 106, 100, 30 } },
         { "upper right: left of the mouse",           { 900, 100 }, 100, 30, editor, { 788, 106, 100, 30 } },
@@ -149,6 +151,7 @@ TEST (WendleLookAndFeel, TooltipsOpenAwayFromTheNearerEdgesAndStayInside)
         { "too high above: kept at the top",          { 100, 320 }, 100, 400, editor, { 124, 0, 100, 400 } },
         { "wider than the area: cut to it",      { 10, 10 },   1200, 30, offset, { 100, 50, 800, 30 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (WendleLookAndFeel::placeTooltip (c.mouse, c.w, c.h, c.area), c.expected) << c.what;
@@ -180,6 +183,7 @@ TEST (WendleLookAndFeel, ButtonCornersAreRoundOnlyWhereNoNeighbourJoins)
         RC expected; // top left, top right, bottom left, bottom right
     };
 
+    // clang-format off
     const Case cases[] = {
         { 0,             { true, true, true, true } },
         { L,             { false, true, false, true } },
@@ -191,6 +195,7 @@ TEST (WendleLookAndFeel, ButtonCornersAreRoundOnlyWhereNoNeighbourJoins)
         { R | B,         { true, false, false, false } },
         { L | R | T | B, { false, false, false, false } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -219,6 +224,7 @@ TEST (WendleLookAndFeel, MenusOpenInsideTheTargetsPanel)
         juce::Component* expected;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "no target: the options' parent",          nullptr,         &optionsParent },
         { "a widget: its parent",                    &knob,           &panel },
@@ -226,6 +232,7 @@ TEST (WendleLookAndFeel, MenusOpenInsideTheTargetsPanel)
         { "shallow material switch: its parent",     &shallowSwitch,  &group },
         { "a target on its own: the options' parent", &lone,          &optionsParent },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

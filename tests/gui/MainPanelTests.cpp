@@ -58,7 +58,13 @@ public:
     const tarsel2params::Pointers& params() const { return processor->getParams(); }
 };
 
-enum List { control, section, reverb, switches };
+enum List
+{
+    control,
+    section,
+    reverb,
+    switches
+};
 
 struct LabelRow
 {
@@ -71,6 +77,7 @@ struct LabelRow
 
 // Every label in the order the panel creates them, with the bounds its rule
 // gives from the bounds of its control.
+// clang-format off
 const LabelRow labelRows[] {
     { "PEAK\nLEVEL", control, { 39, 162, 70, 52 }, nullptr, 0.0f },
     { "MODE SELECTOR", control, { 272, 119, 200, 30 }, nullptr, 0.0f },
@@ -152,16 +159,19 @@ const LabelRow labelRows[] {
     { "R.BAL", control, { 804, 524, 67, 16 }, nullptr, 0.0f },
     { "V.SPEED", control, { 874, 524, 67, 16 }, nullptr, 0.0f },
 };
+// clang-format on
 
 // The state labels' slots in stateLabels: the groups of the label colours, in
 // their order, each label at its state's place.
 int stateSlot (const juce::String& parameterId, float value)
 {
+    // clang-format off
     static const std::pair<const char*, int> groups[] {
         { "ReverbDecay", 2 }, { "ReverbType", 2 }, { "Send", 2 }, { "WetOnly", 2 }, { "NoiseEnvelope", 2 },
         { "Sync", 2 }, { "TapeType", 3 }, { "SoftClip", 2 }, { "HQ", 2 }, { "EQtoReverb", 2 },
         { "MonoSum", 2 }, { "Stereo", 2 }, { "PreAmp", 2 },
     };
+    // clang-format on
     int first = 0;
 
     for (const auto& [id, n] : groups)
@@ -188,6 +198,7 @@ TEST_F (MainPanel, EveryComponentStandsWhereTheLayoutPutsIt)
         Bounds bounds;
     };
 
+    // clang-format off
     const Row rows[] {
         // top bar
         { "background", &w.background, { 0, 0, 1000, 630 } },
@@ -285,6 +296,7 @@ TEST_F (MainPanel, EveryComponentStandsWhereTheLayoutPutsIt)
         { "notification window", &w.notificationWindow, { 0, 0, 1000, 630 } },
         { "loading overlay", &w.loadingOverlay, { 0, 0, 1000, 630 } },
     };
+    // clang-format on
 
     for (const auto& row : rows)
     {
@@ -298,15 +310,33 @@ TEST_F (MainPanel, EveryComponentStandsWhereTheLayoutPutsIt)
 
     // The widgets that follow a parameter, in build order, each on its own.
     const std::vector<std::pair<wendle::WendleKnob*, juce::AudioProcessorParameter*>> knobs {
-        { &w.modeKnob, p.Mode }, { &w.inputKnob, p.InputVolume }, { &w.outputKnob, p.OutputVolume },
-        { &w.repeatRateKnob, p.RepeatRateGlobal }, { &w.intensityKnob, p.Intensity }, { &w.wowFlutterKnob, p.WowFlutter },
-        { &w.echoVolumeKnob, p.EchoVolume }, { &w.bassKnob, p.Bass }, { &w.trebleKnob, p.Treble },
-        { &w.reverbVolumeKnob, p.ReverbVolume }, { &w.noiseKnob, p.Noise }, { &w.noiseToneKnob, p.NoiseTone },
-        { &w.mixKnob, p.Mix }, { &w.stereoDelayKnob, p.StereoDelay }, { &w.tapeTypeKnob, p.TapeType },
-        { &w.volumeHead1Knob, p.VolumeHead1 }, { &w.panHead1Knob, p.PanHead1 }, { &w.volumeHead2Knob, p.VolumeHead2 },
-        { &w.panHead2Knob, p.PanHead2 }, { &w.volumeHead3Knob, p.VolumeHead3 }, { &w.panHead3Knob, p.PanHead3 },
-        { &w.lowCutKnob, p.LowCut }, { &w.hiCutKnob, p.HiCut }, { &w.dropsKnob, p.Drops },
-        { &w.preEmphasisKnob, p.PreEmphasis }, { &w.rateBallisticKnob, p.RateBallistic }, { &w.variableSpeedKnob, p.VariableSpeed },
+        { &w.modeKnob, p.Mode },
+        { &w.inputKnob, p.InputVolume },
+        { &w.outputKnob, p.OutputVolume },
+        { &w.repeatRateKnob, p.RepeatRateGlobal },
+        { &w.intensityKnob, p.Intensity },
+        { &w.wowFlutterKnob, p.WowFlutter },
+        { &w.echoVolumeKnob, p.EchoVolume },
+        { &w.bassKnob, p.Bass },
+        { &w.trebleKnob, p.Treble },
+        { &w.reverbVolumeKnob, p.ReverbVolume },
+        { &w.noiseKnob, p.Noise },
+        { &w.noiseToneKnob, p.NoiseTone },
+        { &w.mixKnob, p.Mix },
+        { &w.stereoDelayKnob, p.StereoDelay },
+        { &w.tapeTypeKnob, p.TapeType },
+        { &w.volumeHead1Knob, p.VolumeHead1 },
+        { &w.panHead1Knob, p.PanHead1 },
+        { &w.volumeHead2Knob, p.VolumeHead2 },
+        { &w.panHead2Knob, p.PanHead2 },
+        { &w.volumeHead3Knob, p.VolumeHead3 },
+        { &w.panHead3Knob, p.PanHead3 },
+        { &w.lowCutKnob, p.LowCut },
+        { &w.hiCutKnob, p.HiCut },
+        { &w.dropsKnob, p.Drops },
+        { &w.preEmphasisKnob, p.PreEmphasis },
+        { &w.rateBallisticKnob, p.RateBallistic },
+        { &w.variableSpeedKnob, p.VariableSpeed },
     };
     ASSERT_EQ (w.knobs.size(), (int) knobs.size());
     ASSERT_EQ (w.knobShadows.size(), w.knobs.size());
@@ -334,18 +364,29 @@ TEST_F (MainPanel, EveryComponentStandsWhereTheLayoutPutsIt)
         }
         else
         {
-            const int side = k == &w.modeKnob ? 118 : k->getWidth() == 85 ? 85 : 47;
+            const int side = k == &w.modeKnob ? 118 : k->getWidth() == 85 ? 85
+                                                                          : 47;
             EXPECT_EQ (shadow->getBounds(), Bounds (k->getX(), k->getY(), side, side));
             EXPECT_EQ (shadow->getImage().getWidth(), 2 * side);
         }
     }
 
     const std::vector<std::pair<wendle::WendleButton*, juce::AudioProcessorParameter*>> buttons {
-        { &w.bypassButton, p.Bypass }, { &w.reverbDecayButton, p.ReverbDecay }, { &w.reverbTypeButton, p.ReverbType },
-        { &w.sendButton, p.Send }, { &w.wetOnlyButton, p.WetOnly }, { &w.noiseEnvelopeButton, p.NoiseEnvelope },
-        { &w.syncButton, p.Sync }, { &w.preAmpButton, p.PreAmp }, { &w.softClipButton, p.SoftClip },
-        { &w.hqButton, p.HQ }, { &w.eqToReverbButton, p.EQtoReverb }, { &w.monoSumButton, p.MonoSum },
-        { &w.stereoButton, p.Stereo }, { &w.tapeTouchButton, p.TapeTouch }, { &w.dropOutButton, p.DropOut },
+        { &w.bypassButton, p.Bypass },
+        { &w.reverbDecayButton, p.ReverbDecay },
+        { &w.reverbTypeButton, p.ReverbType },
+        { &w.sendButton, p.Send },
+        { &w.wetOnlyButton, p.WetOnly },
+        { &w.noiseEnvelopeButton, p.NoiseEnvelope },
+        { &w.syncButton, p.Sync },
+        { &w.preAmpButton, p.PreAmp },
+        { &w.softClipButton, p.SoftClip },
+        { &w.hqButton, p.HQ },
+        { &w.eqToReverbButton, p.EQtoReverb },
+        { &w.monoSumButton, p.MonoSum },
+        { &w.stereoButton, p.Stereo },
+        { &w.tapeTouchButton, p.TapeTouch },
+        { &w.dropOutButton, p.DropOut },
     };
     ASSERT_EQ (w.buttons.size(), (int) buttons.size());
 
@@ -364,7 +405,10 @@ TEST_F (MainPanel, EveryComponentStandsWhereTheLayoutPutsIt)
 
     // The labels, list by list in creation order, with their styles.
     const std::map<List, juce::OwnedArray<WendleLabel>*> lists {
-        { control, &w.controlLabels }, { section, &w.sectionLabels }, { reverb, &w.reverbSwitchLabels }, { switches, &w.switchLabels },
+        { control, &w.controlLabels },
+        { section, &w.sectionLabels },
+        { reverb, &w.reverbSwitchLabels },
+        { switches, &w.switchLabels },
     };
     std::map<List, int> next;
     int count = 0;
@@ -462,6 +506,7 @@ TEST_F (MainPanel, ControlsAreConfiguredAsTheirKindsNeed)
         EXPECT_FALSE (head.knob.isVisible()) << "Sync on: the heads show their divisions";
 
     // What the top bar's controls say when the mouse rests on them.
+    // clang-format off
     const std::pair<juce::SettableTooltipClient*, const char*> tooltips[] {
         { &w.previousButton, "Prev Preset" }, { &w.nextButton, "Next Preset" },
         { &w.presetBox, "Preset Box" }, { &w.saveButton, "Save Preset" },
@@ -469,6 +514,7 @@ TEST_F (MainPanel, ControlsAreConfiguredAsTheirKindsNeed)
         { &w.notificationsButton, "Notifications" }, { &w.optionsButton, "Options" },
         { &w.bypassButton, "Bypass" },
     };
+    // clang-format on
     for (const auto& [client, text] : tooltips)
         EXPECT_EQ (client->getTooltip(), juce::String (text));
 
@@ -483,9 +529,11 @@ TEST_F (MainPanel, ControlsAreConfiguredAsTheirKindsNeed)
 
 TEST_F (MainPanel, MeterAndLampFollowTheLevelTheAudioThreadPublishes)
 {
-    struct Case { float level, meter, led; };
-    const Case cases[] { { 0.0f, 0.0f, 0.0f }, { 0.2f, 0.5f, 0.0f }, { 0.25f, 0.625f, 0.0f },
-                         { 0.26f, 0.65f, 0.0f }, { 0.4f, 1.0f, 0.6364f }, { 0.5f, 1.25f, 1.0909f } };
+    struct Case
+    {
+        float level, meter, led;
+    };
+    const Case cases[] { { 0.0f, 0.0f, 0.0f }, { 0.2f, 0.5f, 0.0f }, { 0.25f, 0.625f, 0.0f }, { 0.26f, 0.65f, 0.0f }, { 0.4f, 1.0f, 0.6364f }, { 0.5f, 1.25f, 1.0909f } };
 
     for (const auto& c : cases)
     {
@@ -503,8 +551,7 @@ TEST_F (MainPanel, MeterAndLampFollowTheLevelTheAudioThreadPublishes)
     juce::MidiBuffer midi;
     int phase = 0;
 
-    const auto play = [&] (float amplitude)
-    {
+    const auto play = [&] (float amplitude) {
         for (int b = 0; b < 80; ++b)
         {
             for (int i = 0; i < block.getNumSamples(); ++i, ++phase)
@@ -534,8 +581,7 @@ TEST_F (MainPanel, MeterAndLampFollowTheLevelTheAudioThreadPublishes)
 
 TEST_F (MainPanel, TheMeterLooksBypassedWhileTheEffectIs)
 {
-    const auto meterFace = [] (Tarsel2PluginWindow& w)
-    {
+    const auto meterFace = [] (Tarsel2PluginWindow& w) {
         // The meter's face, clear of its needle and scale.
         const auto image = render (w);
         return image.getPixelAt (w.peakMeter.getX() + 130, w.peakMeter.getY() + 70);
@@ -588,7 +634,13 @@ TEST_F (MainPanel, OneTickFollowsSyncStereoAndTheStates)
 
     // Every state label: the one of the state shown in the active colour,
     // the others in the inactive one, within one tick of a change.
-    struct Group { const char* id; juce::uint32 active, inactive; int numStates; };
+    struct Group
+    {
+        const char* id;
+        juce::uint32 active, inactive;
+        int numStates;
+    };
+    // clang-format off
     const Group groups[] {
         { "ReverbDecay", 0xFFF09B1A, 0xFFACB4B8, 2 }, { "ReverbType", 0xFFF09B1A, 0xFFACB4B8, 2 },
         { "Send", 0xFF784400, 0xFF030303, 2 }, { "WetOnly", 0xFF784400, 0xFF030303, 2 },
@@ -598,6 +650,7 @@ TEST_F (MainPanel, OneTickFollowsSyncStereoAndTheStates)
         { "MonoSum", 0xFF784400, 0xFF030303, 2 }, { "Stereo", 0xFF784400, 0xFF030303, 2 },
         { "PreAmp", 0xFF784400, 0xFF030303, 2 },
     };
+    // clang-format on
 
     for (const auto& g : groups)
     {
@@ -785,8 +838,7 @@ TEST_F (MainPanel, DrawsTheSamePanelAtEachScaleAndShowsTheSwitchesAndPadlocksWhe
     keepImage (one, "scale-1");
     ASSERT_EQ (one.getBounds(), Bounds (0, 0, 1000, 630));
     EXPECT_EQ (countPixels (one, [] (juce::Colour c) { return c.getAlpha() < 255; }), 0);
-    const Bounds areas[] { areaOf (w.intensityKnob), areaOf (w.modeKnob), areaOf (w.syncButton), areaOf (w.bypassButton),
-                           areaOf (w.oversamplingBox), { 0, 0, 1000, 40 } };
+    const Bounds areas[] { areaOf (w.intensityKnob), areaOf (w.modeKnob), areaOf (w.syncButton), areaOf (w.bypassButton), areaOf (w.oversamplingBox), { 0, 0, 1000, 40 } };
 
     for (const float scale : { 0.5f, 2.0f })
     {

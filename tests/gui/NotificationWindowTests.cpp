@@ -52,7 +52,10 @@ struct ShownWindow
     }
 
     // Past the 35 ms fade-in.
-    void settle() { EXPECT_TRUE (pumpUntil ([this] { return window.getAlpha() >= 1.0f; })); }
+    void settle()
+    {
+        EXPECT_TRUE (pumpUntil ([this] { return window.getAlpha() >= 1.0f; }));
+    }
 
     juce::Point<float> inPanel (int x, int y) const
     {
@@ -112,6 +115,7 @@ TEST (NotificationWindow, OnlyWebLinksOpenAndOnlyThroughTheOpener)
 
     // Records are built from a downloaded reply: anything but an absolute
     // http(s) address with a host is no link at all.
+    // clang-format off
     const Case cases[] {
         { "#", nullptr },
         { "", nullptr },
@@ -124,6 +128,7 @@ TEST (NotificationWindow, OnlyWebLinksOpenAndOnlyThroughTheOpener)
         { "https://example.test/a", "https://example.test/a" },
         { "HTTP://example.test/b c", nullptr },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -137,8 +142,7 @@ TEST (NotificationWindow, OnlyWebLinksOpenAndOnlyThroughTheOpener)
 
         auto& row = *shown.window.getList().getEntry (0);
         EXPECT_EQ (row.hasLink(), c.opened != nullptr);
-        EXPECT_TRUE (row.getMouseCursor() == (c.opened != nullptr ? juce::MouseCursor::PointingHandCursor
-                                                                  : juce::MouseCursor::NormalCursor));
+        EXPECT_TRUE (row.getMouseCursor() == (c.opened != nullptr ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor));
 
         shown.desktop->click (shown.inPanel (150, 20));
 
@@ -216,8 +220,7 @@ TEST (NotificationWindow, EveryRowButTheLastDrawsItsSeparator)
     panel.addOverlay (window);
     window.setAnchor (anchor);
 
-    const auto separatorPixels = [] (NotificationEntry& row)
-    {
+    const auto separatorPixels = [] (NotificationEntry& row) {
         const auto image = render (row);
         int dark = 0;
 
@@ -279,7 +282,8 @@ TEST (NotificationWindow, TypeWordsPickTheIcon)
         const auto image = render (row);
         EXPECT_TRUE (juce::Rectangle<int> (5, 5, 15, 15).contains (inkBounds (image.getClippedImage ({ 0, 0, 24, 24 }))));
         EXPECT_GT (countPixels (image.getClippedImage ({ 5, 5, 15, 15 }),
-                                [] (juce::Colour p) { return p.getAlpha() > 128 && p.getBrightness() < 0.2f; }), 20);
+                                [] (juce::Colour p) { return p.getAlpha() > 128 && p.getBrightness() < 0.2f; }),
+                   20);
     }
 }
 
@@ -315,7 +319,9 @@ TEST (NotificationWindow, DimsThePanelAndDrawsItsOwnAtEachScaleWithTheHoveredRow
             EXPECT_EQ (image.getWidth(), juce::roundToInt (1000 * scale));
             EXPECT_EQ (image.getPixelAt (juce::roundToInt (990 * scale), juce::roundToInt (620 * scale)), dim) << scale << "x";
             EXPECT_LE (colourDistance (averageColour (image, (panelArea.reduced (4).toFloat() * scale).toNearestInt()),
-                                       averageColour (one, panelArea.reduced (4))), 8) << scale << "x";
+                                       averageColour (one, panelArea.reduced (4))),
+                       8)
+                << scale << "x";
         }
 
         keepImage (render (shown.panel, 2.0f).getClippedImage (panelArea.expanded (20) * 2), juce::String (rows) + "rows-2x-close");

@@ -211,10 +211,10 @@ TEST_F (OptionsMenu, AFreshInstallationShowsEveryItemWithTheDefaultTicks)
     {
         Sheet sheet;
         sheet.add ("options", drawMenuLevel (laf, menu, scale))
-             .add ("audio", drawMenuLevel (laf, *audio->subMenu, scale))
-             .add ("image", drawMenuLevel (laf, *findMenuItem (menu, optionsmenu::image)->subMenu, scale))
-             .add ("brightness", drawMenuLevel (laf, *findMenuItem (menu, "Image Adjustments/Brightness")->subMenu, scale))
-             .add ("window size", drawMenuLevel (laf, *findMenuItem (menu, optionsmenu::windowSize)->subMenu, scale));
+            .add ("audio", drawMenuLevel (laf, *audio->subMenu, scale))
+            .add ("image", drawMenuLevel (laf, *findMenuItem (menu, optionsmenu::image)->subMenu, scale))
+            .add ("brightness", drawMenuLevel (laf, *findMenuItem (menu, "Image Adjustments/Brightness")->subMenu, scale))
+            .add ("window size", drawMenuLevel (laf, *findMenuItem (menu, optionsmenu::windowSize)->subMenu, scale));
         keepImage (sheet.render(), "menus-" + juce::String (scale, 0) + "x");
     }
 }
@@ -228,6 +228,7 @@ TEST_F (OptionsMenu, TicksFollowTheStoredOptions)
         juce::String ticked;
     };
 
+    // clang-format off
     const Case cases[] {
         { "", "", "Audio Options/Clear Buffer/Host Playback, Audio Options/Oversample/Echo + Preamp, Audio Options/Case Knock Sound, Notifications, Image Adjustments/Brightness/0%, Image Adjustments/Contrast/0%, Window Size/100%" },
         // both clearing options on: both ticked, "Off" not
@@ -246,6 +247,7 @@ TEST_F (OptionsMenu, TicksFollowTheStoredOptions)
         { "", "MV-pn1=\"0\" MV-LHMouse=\"1\" MV-AccelerateGUI=\"1\"",
           "Audio Options/Clear Buffer/Host Playback, Audio Options/Oversample/Echo + Preamp, Audio Options/Case Knock Sound, Left-Handed Mouse, OpenGL Rendering, Image Adjustments/Brightness/0%, Image Adjustments/Contrast/0%, Window Size/100%" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -256,8 +258,7 @@ TEST_F (OptionsMenu, TicksFollowTheStoredOptions)
     }
 
     // the window size by the ranges of its items
-    const std::pair<double, const char*> scales[] { { 0.99, "100%" }, { 0.98, "75%" }, { 1.01, "100%" }, { 1.02, "125%" },
-                                                    { 0.5, "75%" }, { 3.0, "125%" }, { 0.75, "75%" }, { 1.25, "125%" } };
+    const std::pair<double, const char*> scales[] { { 0.99, "100%" }, { 0.98, "75%" }, { 1.01, "100%" }, { 1.02, "125%" }, { 0.5, "75%" }, { 3.0, "125%" }, { 0.75, "75%" }, { 1.25, "125%" } };
 
     for (const auto& [scale, size] : scales)
     {
@@ -283,6 +284,7 @@ TEST_F (OptionsMenu, EveryOptionIsStoredAndSavedAtOnce)
         const char* call; // what the panel is asked to do, if anything
     };
 
+    // clang-format off
     const Case cases[] {
         { "Audio Options/Clear Buffer/Host Reset", { { "ClearStart", 0 }, { "ClearReset", 1 } }, nullptr },
         { "Audio Options/Clear Buffer/Off", { { "ClearStart", 0 }, { "ClearReset", 0 } }, nullptr },
@@ -296,6 +298,7 @@ TEST_F (OptionsMenu, EveryOptionIsStoredAndSavedAtOnce)
         { "Window Size/125%", { { "WindowSize", 1.25 } }, "bounds 1250 x 787" },
         { "Window Size/100%", { { "WindowSize", 1.0 } }, "bounds 1000 x 630" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -342,11 +345,13 @@ TEST_F (OptionsMenu, MakerWideSwitchesToggleIntoTheSharedFile)
         const char* call; // the panel's call, followed by "on" or "off"
     };
 
+    // clang-format off
     const Case cases[] {
         { optionsmenu::notifications, "MV-pn1", true, nullptr },
         { optionsmenu::leftHandedMouse, "MV-LHMouse", false, "left-handed" },
         { optionsmenu::acceleratedDrawing, "MV-AccelerateGUI", false, "accelerated" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -438,8 +443,7 @@ TEST_F (OptionsMenu, TheDestinationReachesTheNextBlock)
 
     juce::AudioBuffer<float> audio (2, 256);
     juce::MidiBuffer midi;
-    const auto processBlock = [&]
-    {
+    const auto processBlock = [&] {
         audio.clear();
         processor.processBlock (audio, midi);
     };
@@ -558,8 +562,7 @@ TEST (OptionsMenuThreads, TheAudioThreadTakesEveryOptionTheMenuStores)
     std::atomic<bool> paused { false };
     std::atomic<int> blocks { 0 };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 64);
         juce::MidiBuffer midi;
 
@@ -582,8 +585,7 @@ TEST (OptionsMenuThreads, TheAudioThreadTakesEveryOptionTheMenuStores)
 
     const char* const destinations[] { "Echo", "PreAmp", "Echo + Preamp" };
     const char* const clearing[] { "Off", "Host Playback", "Host Reset" };
-    const auto waitFor = [] (const std::function<bool()>& condition)
-    {
+    const auto waitFor = [] (const std::function<bool()>& condition) {
         const auto end = juce::Time::getMillisecondCounter() + 5000;
         while (! condition() && juce::Time::getMillisecondCounter() < end)
             std::this_thread::yield();

@@ -108,7 +108,12 @@ TEST_F (PresetBox, MenuListsSubFoldersFirstInNaturalOrderWithIdsDepthFirst)
 
 TEST_F (PresetBox, NamesAndOrderComeFromTheLastPartOfThePath)
 {
-    struct Case { const char* path; const char* name; };
+    struct Case
+    {
+        const char* path;
+        const char* name;
+    };
+    // clang-format off
     const Case names[] = {
         { "/p/Take 2.final.mvp", "Take 2.final" },
         { "C:\\Presets\\Dub\\Long Spring.mvp", "Long Spring" },
@@ -118,6 +123,7 @@ TEST_F (PresetBox, NamesAndOrderComeFromTheLastPartOfThePath)
         { "Init", "Init" },
         { "", "" },
     };
+    // clang-format on
 
     for (const auto& c : names)
         EXPECT_EQ (wendle::presetItemName (c.path), c.name) << c.path;
@@ -146,9 +152,13 @@ TEST_F (PresetBox, PreviousAndNextWrapAroundAndAnnounceEachStep)
     EXPECT_EQ (announced(), 1);
 
     // One announcement a step (messages waiting together arrive as one).
-    struct Step { bool next; int index; const char* shown; };
-    const Step steps[] = { { true, 1, "a" }, { true, 2, "b" }, { true, 3, "c" }, { true, 1, "a" }, { false, 3, "c" },
-                           { false, 2, "b" } };
+    struct Step
+    {
+        bool next;
+        int index;
+        const char* shown;
+    };
+    const Step steps[] = { { true, 1, "a" }, { true, 2, "b" }, { true, 3, "c" }, { true, 1, "a" }, { false, 3, "c" }, { false, 2, "b" } };
 
     for (const auto& step : steps)
     {
@@ -310,7 +320,7 @@ TEST_F (PresetBox, LinksBackUpTheTreeEndAndListEveryPresetOnce)
 {
     add ("Sub/s.mvp");
     add ("top.mvp");
-    link ("Sub/loop", "..");                                        // back to the presets folder
+    link ("Sub/loop", "..");                                                      // back to the presets folder
     link ("zlink", presets().getChildFile ("Sub").getFullPathName().toRawUTF8()); // a second way into Sub
 
     // Real folders nested deeper than the menu goes.

@@ -88,6 +88,7 @@ TEST_F (PresetDialogs, TheSaveDialogProposesTheCurrentPresetUnlessItIsTheMakersO
         juce::File proposed;
     };
 
+    // clang-format off
     const Case cases[] {
         { {}, presets() },                          // nothing shown: the presets folder, no name
         { dub.getFullPathName(), dub },             // an own preset: offered for overwriting
@@ -99,6 +100,7 @@ TEST_F (PresetDialogs, TheSaveDialogProposesTheCurrentPresetUnlessItIsTheMakersO
         { "C:\\Users\\someone\\Presets\\Dub 2.mvp", presets().getChildFile ("Dub 2.mvp") },
         { "Init", presets().getChildFile ("Init") },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (presetdialogs::proposedSaveFile (c.current, presets()).getFullPathName(), c.proposed.getFullPathName())
@@ -247,10 +249,12 @@ TEST_F (PresetDialogs, OnlyPresetFilesInThePresetsFolderAreDeleted)
         bool deletable;
     };
 
+    // clang-format off
     const Case cases[] {
         { inside, true }, { deeper, true }, { outside, false }, { notes, false }, { unmarked, false },
         { folder, false }, { presets().getChildFile ("Missing.mvp"), false }, { presets(), false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_EQ (presetdialogs::isDeletablePreset (c.file, presets()), c.deletable) << c.file.getFullPathName();
@@ -266,11 +270,13 @@ TEST_F (PresetDialogThreads, AnAnswerAfterTheEditorClosedTouchesNothing)
     older.getChildFile ("Old.mvp").replaceWithText ("<TARSEL_SETTINGS Intensity=\"0.4\"/>");
 
     using Open = std::function<void (Panel&)>;
+    // clang-format off
     const std::pair<const char*, Open> dialogsOpened[] {
         { "delete", [] (Panel& p) { deletePresetWithQuestion (p, p.box); } },
         { "save", [this] (Panel& p) { savePresetWithDialog (p, processor, p.box); } },
         { "import", [this] (Panel& p) { importOlderPresetsWithDialog (p, processor, p.box, p.importer); } },
     };
+    // clang-format on
 
     for (const auto& [name, open] : dialogsOpened)
     {
@@ -352,18 +358,23 @@ TEST_F (PresetDialogThreads, ImportConvertsTheChosenTreeAndSaysWhatItDid)
 
 TEST (PresetDialogTexts, TheDeleteQuestionNamesThePresetWithoutItsLastExtension)
 {
+    // clang-format off
     const std::pair<const char*, const char*> cases[] {
         { "/p/Take 2.final.mvp", "Are you sure you want to delete Take 2.final?" },
         { "/p/Dub", "Are you sure you want to delete Dub?" },
         { "C:\\Presets\\Sub\\Warm.mvp", "Are you sure you want to delete Warm?" },
         { "", "Are you sure you want to delete ?" },
     };
+    // clang-format on
 
     for (const auto& [path, question] : cases)
         EXPECT_EQ (presetdialogs::deleteQuestionFor (path), question) << path;
 
     const std::pair<const char*, const char*> extensions[] {
-        { "/p/Dub", "/p/Dub.mvp" }, { "/p/Dub.mvp", "/p/Dub.mvp" }, { "/p/Dub.MVP", "/p/Dub.MVP" }, { "/p/Take 2.final", "/p/Take 2.final.mvp" },
+        { "/p/Dub", "/p/Dub.mvp" },
+        { "/p/Dub.mvp", "/p/Dub.mvp" },
+        { "/p/Dub.MVP", "/p/Dub.MVP" },
+        { "/p/Take 2.final", "/p/Take 2.final.mvp" },
     };
 
     for (const auto& [chosen, file] : extensions)

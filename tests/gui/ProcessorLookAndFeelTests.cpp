@@ -21,8 +21,7 @@ TEST (ProcessorLookAndFeel, EachProcessorOwnsOneAndNoneBecomesTheDefault)
     EXPECT_NE (defaultLookAndFeel, static_cast<juce::LookAndFeel*> (&a));
     EXPECT_NE (defaultLookAndFeel, static_cast<juce::LookAndFeel*> (&b));
 
-    const auto drawsTheName = [] (wendle::WendleLookAndFeel& laf)
-    {
+    const auto drawsTheName = [] (wendle::WendleLookAndFeel& laf) {
         juce::Label name ("pluginName", "TARSEL 2");
         name.setLookAndFeel (&laf);
         name.setBounds (0, 0, 150, 46);

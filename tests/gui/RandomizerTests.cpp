@@ -25,8 +25,7 @@ Controls panelControls (Tarsel2& p, const juce::StringArray& locked)
     const auto& ptr = p.getParams();
     Controls c;
     auto knob = [&] (juce::RangedAudioParameter* q) { c.knobs.push_back ({ q, ! locked.contains (q->getParameterID()) }); };
-    auto button = [&] (juce::RangedAudioParameter* q, bool momentary = false)
-    {
+    auto button = [&] (juce::RangedAudioParameter* q, bool momentary = false) {
         c.buttons.push_back ({ q, locked.contains (q->getParameterID()), momentary });
     };
 
@@ -58,9 +57,14 @@ TEST (Randomizer, ValuesKeepToTheirRulesAndLockedControlsAreLeftAlone)
     const juce::StringArray locked { "Intensity", "EchoVolume", "Sync", "HiCut" };
     const auto controls = panelControls (p, locked);
     const std::map<juce::String, std::pair<float, float>> ranges {
-        { "EchoVolume", { 0.30f, 0.69f } }, { "InputVolume", { 0.30f, 0.49f } }, { "OutputVolume", { 0.30f, 0.49f } },
-        { "Noise", { 0.0f, 0.49f } }, { "VolumeHead1", { 0.30f, 0.49f } }, { "VolumeHead2", { 0.20f, 0.49f } },
-        { "VolumeHead3", { 0.10f, 0.49f } }, { "RepeatRateGlobal", { 0.0f, 0.49f } },
+        { "EchoVolume", { 0.30f, 0.69f } },
+        { "InputVolume", { 0.30f, 0.49f } },
+        { "OutputVolume", { 0.30f, 0.49f } },
+        { "Noise", { 0.0f, 0.49f } },
+        { "VolumeHead1", { 0.30f, 0.49f } },
+        { "VolumeHead2", { 0.20f, 0.49f } },
+        { "VolumeHead3", { 0.10f, 0.49f } },
+        { "RepeatRateGlobal", { 0.0f, 0.49f } },
     };
 
     constexpr int runs = 1000;
@@ -139,7 +143,11 @@ TEST (Randomizer, EveryChangeReachesTheHostInAGestureWhileProcessingIsSuspended)
         Tarsel2& processor;
         int changes = 0, whileRunning = 0;
         explicit SuspendedCheck (Tarsel2& pr) : processor (pr) {}
-        void parameterValueChanged (int, float) override { ++changes; whileRunning += processor.isSuspended() ? 0 : 1; }
+        void parameterValueChanged (int, float) override
+        {
+            ++changes;
+            whileRunning += processor.isSuspended() ? 0 : 1;
+        }
         void parameterGestureChanged (int, bool) override {}
     } check (p);
 
@@ -169,7 +177,10 @@ TEST (Randomizer, EveryChangeReachesTheHostInAGestureWhileProcessingIsSuspended)
 
 TEST (Randomizer, StepCutsToHundredthsTowardsZero)
 {
-    struct Case { float in, out; };
+    struct Case
+    {
+        float in, out;
+    };
     const Case cases[] { { 0.0f, 0.0f }, { 0.009f, 0.0f }, { 0.5f, 0.5f }, { 0.999999f, 0.99f }, { 0.12345f, 0.12f } };
 
     for (const auto& c : cases)

@@ -28,6 +28,7 @@ struct Probe
     int x, y;
 };
 
+// clang-format off
 const Probe probes[] = {
     { &SharedData::Images::backgroundImage, 1000, 600 },
     { &SharedData::Images::backgroundImage, 300, 90 },
@@ -36,6 +37,7 @@ const Probe probes[] = {
     { &SharedData::Images::meterImage, 160, 25 * 190 + 120 },
     { &SharedData::Images::selectorImage, 118, 118 },
 };
+// clang-format on
 
 // The images carry exactly the adjustment of a fresh decode put through the formula.
 void expectImagesCarry (const SharedData::Images& images, float brightness, float contrast)
@@ -58,8 +60,7 @@ juce::Colour formula (juce::Colour colour, float brightness, float contrast)
 {
     const float c = contrast * 100.0f;
     const float f = (c + 255.0f) * 259.0f / ((259.0f - c) * 255.0f);
-    const auto channel = [&] (juce::uint8 v)
-    {
+    const auto channel = [&] (juce::uint8 v) {
         return (juce::uint8) (int) juce::jlimit (0.0f, 255.0f, ((float) v - 128.0f) * f + 128.0f + brightness * 128.0f);
     };
 
@@ -97,6 +98,7 @@ TEST (SharedData, AdjustmentFormulaWorksOnStraightColours)
         int channel, alpha, expected;
     };
 
+    // clang-format off
     const Case cases[] = {
         // contrast 0.5 and brightness 0.5: 0, 64, 128, 200 give 2, 97, 192, 255
         { 0.5f, 0.5f, 0, 255, 2 },
@@ -117,6 +119,7 @@ TEST (SharedData, AdjustmentFormulaWorksOnStraightColours)
         { 0.0f, -0.5f, 255, 255, 213 },
         { 0.0f, -0.5f, 255, 64, 213 },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -128,12 +131,11 @@ TEST (SharedData, AdjustmentFormulaWorksOnStraightColours)
             juce::Image pixel (format, 1, 1, true);
             // Three channels apart, so that a mix-up of channels shows too.
             const auto other = juce::jlimit (0, 255, 255 - c.channel);
-            pixel.setPixelAt (0, 0, juce::Colour ((juce::uint8) c.channel, (juce::uint8) other, (juce::uint8) c.channel,
-                                                  (juce::uint8) c.alpha));
+            pixel.setPixelAt (0, 0, juce::Colour ((juce::uint8) c.channel, (juce::uint8) other, (juce::uint8) c.channel, (juce::uint8) c.alpha));
             const auto before = pixel.getPixelAt (0, 0);
             const auto after = SharedData::adjustImage (pixel, c.brightness, c.contrast).getPixelAt (0, 0);
             const auto label = juce::String (c.channel) + " alpha " + juce::String (c.alpha) + " b " + juce::String (c.brightness)
-                             + " c " + juce::String (c.contrast) + (format == juce::Image::RGB ? " RGB" : " ARGB");
+                               + " c " + juce::String (c.contrast) + (format == juce::Image::RGB ? " RGB" : " ARGB");
 
             // Exactly what the formula gives on the colour as getPixelAt reads
             // it, stored back with setPixelAt.
@@ -242,8 +244,7 @@ TEST (SharedDataThreads, RequestsFromAnotherThreadDuringTheFirstDecodeAreApplied
         values[i] = 0.01f * (float) (i + 1);
 
     std::atomic<bool> go { false };
-    std::thread other ([&]
-    {
+    std::thread other ([&] {
         while (! go.load())
             std::this_thread::yield();
 

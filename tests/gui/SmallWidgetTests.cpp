@@ -62,8 +62,7 @@ TEST (SmallWidgets, LoadingOverlayCyclesItsDotsBehindTheWord)
     // means dots.
     const juce::Rectangle<int> dotsArea (551, 290, 400, 50), wordArea (40, 290, 509, 50);
     const auto grey = juce::Colour (0xFFC9C9C9).withAlpha (0.55f);
-    const auto hasInk = [&] (const juce::Image& image, juce::Rectangle<int> area)
-    {
+    const auto hasInk = [&] (const juce::Image& image, juce::Rectangle<int> area) {
         return ! inkBounds (image.getClippedImage (area), grey, 40).isEmpty();
     };
 

@@ -59,6 +59,7 @@ protected:
         panel.setBounds (0, 0, 200, 520);
         panel.addAndMakeVisible (box);
 
+        // clang-format off
         const std::pair<const char*, int> bitmaps[] = {
             { BinaryData::oversample_1_png, BinaryData::oversample_1_pngSize },
             { BinaryData::oversample_2_png, BinaryData::oversample_2_pngSize },
@@ -66,6 +67,7 @@ protected:
             { BinaryData::oversample_4_png, BinaryData::oversample_4_pngSize },
             { BinaryData::oversample_5_png, BinaryData::oversample_5_pngSize },
         };
+        // clang-format on
 
         for (const auto& [data, size] : bitmaps)
             images.add (png (data, size));
@@ -111,9 +113,7 @@ protected:
 TEST (WendleBox, ChoiceIndexRoundsToTheNearestItemWithTiesToEven)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::pair<float, int> cases[] = { { 0.0f, 1 }, { 0.4f, 1 }, { 0.5f, 1 }, { 0.6f, 2 }, { 1.5f, 3 },
-                                            { 2.5f, 3 }, { 3.5f, 5 }, { 4.49f, 5 }, { 2.9999998f, 4 },
-                                            { -0.5f, 1 }, { nan, 1 } };
+    const std::pair<float, int> cases[] = { { 0.0f, 1 }, { 0.4f, 1 }, { 0.5f, 1 }, { 0.6f, 2 }, { 1.5f, 3 }, { 2.5f, 3 }, { 3.5f, 5 }, { 4.49f, 5 }, { 2.9999998f, 4 }, { -0.5f, 1 }, { nan, 1 } };
 
     for (const auto& [index, id] : cases)
         EXPECT_EQ (WendleBox::itemIdForIndex (index), id) << index;
@@ -179,8 +179,8 @@ TEST_F (BoxTest, ImagesFollowItemsByPositionEvenWhenAnItemIsSkipped)
     WendleBox other;
     const auto image = images[0];
     other.addItemWithImage ("A", 1, image);
-    other.addItemWithImage ("", 2, image);     // no item, but its bitmap
-    other.addItemWithImage ("C", 0, image);    // no item, but its bitmap
+    other.addItemWithImage ("", 2, image);          // no item, but its bitmap
+    other.addItemWithImage ("C", 0, image);         // no item, but its bitmap
     other.addItemWithImage ("D", 4, juce::Image()); // an item without one
     EXPECT_EQ (other.getNumItems(), 2);
     EXPECT_EQ (other.getItemImages().size(), 3);
@@ -333,8 +333,7 @@ TEST_F (BoxTest, LockMenuLocksTheBoxAndTellsThePanel)
         SCOPED_TRACE (choice.result);
 
         if (i > 0)
-            box.mouseDown (mouseEvent (box, { 10.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier
-                                                                                  | juce::ModifierKeys::ctrlModifier)));
+            box.mouseDown (mouseEvent (box, { 10.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
 
         ASSERT_EQ (menus.getNumOpenRequests(), 1);
         EXPECT_NE (findMenuItem (menus.requests.back().menu, box.isLocked() ? "Parameter/Unlock" : "Parameter/Lock"), nullptr);
@@ -366,8 +365,7 @@ TEST_F (BoxTest, LockMenusAsTheyAreDrawn)
 {
     auto& laf = processor.getLookAndFeel();
 
-    const auto drawMenu = [&laf] (const juce::PopupMenu& menu, float scale)
-    {
+    const auto drawMenu = [&laf] (const juce::PopupMenu& menu, float scale) {
         std::vector<const juce::PopupMenu::Item*> items;
         for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             items.push_back (&it.getItem());
@@ -377,22 +375,23 @@ TEST_F (BoxTest, LockMenusAsTheyAreDrawn)
         for (const auto* item : items)
             height += item->isSeparator ? 9 : 24;
 
-        return draw (width, height, [&] (juce::Graphics& g)
-        {
-            laf.drawPopupMenuBackground (g, width, height);
-            int y = 2;
+        return draw (
+            width, height, [&] (juce::Graphics& g) {
+                laf.drawPopupMenuBackground (g, width, height);
+                int y = 2;
 
-            for (const auto* item : items)
-            {
-                const int h = item->isSeparator ? 9 : 24;
-                juce::Graphics::ScopedSaveState state (g);
-                g.setOrigin (2, y);
-                laf.drawPopupMenuItem (g, { 0, 0, width - 4, h }, item->isSeparator, item->isEnabled, false, item->isTicked,
-                                       item->subMenu != nullptr, item->text, item->shortcutKeyDescription, item->image.get(),
-                                       nullptr);
-                y += h;
-            }
-        }, scale);
+                for (const auto* item : items)
+                {
+                    const int h = item->isSeparator ? 9 : 24;
+                    juce::Graphics::ScopedSaveState state (g);
+                    g.setOrigin (2, y);
+                    laf.drawPopupMenuItem (g, { 0, 0, width - 4, h }, item->isSeparator, item->isEnabled, false, item->isTicked,
+                                           item->subMenu != nullptr, item->text, item->shortcutKeyDescription, item->image.get(),
+                                           nullptr);
+                    y += h;
+                }
+            },
+            scale);
     };
 
     wendle::WendleButton button;
@@ -415,7 +414,7 @@ TEST_F (BoxTest, LockMenusAsTheyAreDrawn)
             const auto boxMenu = drawMenu (parameterMenu, scale);
             const auto buttonMenu = drawMenu (button.getLockMenu(), scale);
             sheet.add (juce::String ("box ") + (locked ? "locked " : "unlocked ") + juce::String (scale) + "x", boxMenu)
-                 .add (juce::String ("button ") + (locked ? "locked " : "unlocked ") + juce::String (scale) + "x", buttonMenu);
+                .add (juce::String ("button ") + (locked ? "locked " : "unlocked ") + juce::String (scale) + "x", buttonMenu);
 
             // Each first item shows its padlock in the left square, 10 to 14 px tall.
             for (const auto* image : { &boxMenu, &buttonMenu })

@@ -205,6 +205,7 @@ TEST_F (ButtonTest, WheelSetsTheStateBeyondTheDeadZone)
         int clickCount;
     };
 
+    // clang-format off
     const Case cases[] = {
         { 0.0f, 0.02f, false, true, 1 },     // up: on
         { 0.0f, 0.02f, true, true, 0 },      // already on: nothing heard
@@ -216,6 +217,7 @@ TEST_F (ButtonTest, WheelSetsTheStateBeyondTheDeadZone)
         { 0.02f, 0.02f, false, true, 1 },    // up wins over right
         { -0.02f, -0.02f, false, true, 1 },  // left wins over down
     };
+    // clang-format on
 
     WendleButton button;
     addSwitch (button, *params.Stereo);
@@ -239,8 +241,7 @@ TEST_F (ButtonTest, ImageScaleDividesTheImageSizeAndPlacesThePadlock)
         int divisor, expected, width, height;
     };
 
-    const Case cases[] = { { 1, 1, 100, 100 }, { 2, 2, 50, 50 }, { 3, 3, 33, 33 },
-                           { 0, 1, 100, 100 }, { 4, 1, 100, 100 }, { -2, 1, 100, 100 } };
+    const Case cases[] = { { 1, 1, 100, 100 }, { 2, 2, 50, 50 }, { 3, 3, 33, 33 }, { 0, 1, 100, 100 }, { 4, 1, 100, 100 }, { -2, 1, 100, 100 } };
 
     WendleButton inPanel, alone;
     panel.addAndMakeVisible (inPanel);
@@ -445,6 +446,7 @@ TEST_F (ButtonTest, SwitchPairsOffAndOnAtImageScaleTwo)
         juce::AudioProcessorParameter* parameter;
     };
 
+    // clang-format off
     const Pair pairs[] = {
         { "lever (switch2)", BinaryData::switch2_off_png, BinaryData::switch2_off_pngSize, BinaryData::switch2_on_png,
           BinaryData::switch2_on_pngSize, params.Send },
@@ -455,6 +457,7 @@ TEST_F (ButtonTest, SwitchPairsOffAndOnAtImageScaleTwo)
         { "square key (oversample)", BinaryData::oversample_off_png, BinaryData::oversample_off_pngSize,
           BinaryData::oversample_on_png, BinaryData::oversample_on_pngSize, nullptr },
     };
+    // clang-format on
 
     // The panel's middle band, where these switches sit.
     const auto background = png (BinaryData::bg_2_png, BinaryData::bg_2_pngSize)

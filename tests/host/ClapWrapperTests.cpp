@@ -254,8 +254,7 @@ TEST (ClapWrapper, OversizedBlocksGoThroughInPreparedPieces)
     const auto input = tarsel2host::signals::noise (2, 8192, 8);
     std::int64_t allocations = -1;
 
-    const auto render = [&] (int block)
-    {
+    const auto render = [&] (int block) {
         LoadedClap clap (44100.0, 64);
         juce::AudioBuffer<float> out (2, input.getNumSamples());
 
@@ -345,8 +344,7 @@ TEST (ClapWrapperThreads, LinkedHeadMovesReachTheHostWhileAudioRunsAndMarkTheSta
 
     // The audio runs on its own thread, as in a host; the plug-in's timer on this one.
     std::atomic<bool> running { true };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
 
@@ -360,14 +358,14 @@ TEST (ClapWrapperThreads, LinkedHeadMovesReachTheHostWhileAudioRunsAndMarkTheSta
 
     clap.plugin->queueRawParameterEvent (0, globalRate, 0.7);
 
-    const auto headsSent = [&] (double a, double b, double c)
-    {
+    const auto headsSent = [&] (double a, double b, double c) {
         return std::abs (clap.plugin->getLastOutputValue (head1) - a) < 1.0e-5
-            && std::abs (clap.plugin->getLastOutputValue (head2) - b) < 1.0e-5
-            && std::abs (clap.plugin->getLastOutputValue (head3) - c) < 1.0e-5;
+               && std::abs (clap.plugin->getLastOutputValue (head2) - b) < 1.0e-5
+               && std::abs (clap.plugin->getLastOutputValue (head3) - c) < 1.0e-5;
     };
 
-    const bool arrived = pumpUntil (clap, [&] { return headsSent (0.7, 0.6, 0.8); }, false);
+    const bool arrived = pumpUntil (
+        clap, [&] { return headsSent (0.7, 0.6, 0.8); }, false);
     running = false;
     audio.join();
 
@@ -383,7 +381,8 @@ TEST (ClapWrapperThreads, LinkedHeadMovesReachTheHostWhileAudioRunsAndMarkTheSta
     const int dirtyAfterMove = clap.plugin->getDirtyMarkCount();
     const int sentAfterMove = clap.plugin->getOutputEventCount();
     clap.plugin->setStateInformation (state.getData(), (int) state.getSize());
-    pumpUntil (clap, [] { return false; }, true, 600);
+    pumpUntil (
+        clap, [] { return false; }, true, 600);
     EXPECT_EQ (clap.plugin->getDirtyMarkCount(), dirtyAfterMove);
     EXPECT_EQ (clap.plugin->getOutputEventCount(), sentAfterMove);
 }
@@ -414,7 +413,8 @@ TEST (ClapWrapper, LatencyChangeWhileActiveRestartsThePlugIn)
     // and the audio arrives that much later: the dry side of Mix at 0
     clap.plugin->queueRawParameterEvent (0, mix, 0.0);
     clap.render (tarsel2host::signals::silence (2, 512));
-    pumpUntil (clap, [] { return false; }, true, 100);
+    pumpUntil (
+        clap, [] { return false; }, true, 100);
     auto impulse = tarsel2host::signals::impulse (2, 512, 10, 0.5f);
     impulse = clap.render (impulse);
     EXPECT_EQ (chaintest::peakIndex (impulse, 0, 0, 512) - 10, expected);

@@ -23,7 +23,7 @@ using testsupport::Format;
 namespace juce
 {
 inline std::ostream& operator<< (std::ostream& s, Point<int> p) { return s << p.x << " x " << p.y; }
-}
+} // namespace juce
 
 namespace
 {
@@ -112,7 +112,10 @@ class XServer
 {
 public:
     XServer() : display (XOpenDisplay (nullptr)) {}
-    ~XServer() { if (display != nullptr) XCloseDisplay (display); }
+    ~XServer()
+    {
+        if (display != nullptr) XCloseDisplay (display);
+    }
 
     bool isOpen() const noexcept { return display != nullptr; }
 
@@ -143,7 +146,7 @@ public:
 
     /** A double-click of the first button at a point of a window, as the server would send it. */
     void doubleClick (Window w, int x, int y) const { clicks (w, x, y, 2); }
-    void click (Window w, int x, int y) const       { clicks (w, x, y, 1); }
+    void click (Window w, int x, int y) const { clicks (w, x, y, 1); }
 
     void clicks (Window w, int x, int y, int count) const
     {
@@ -279,7 +282,8 @@ protected:
     /** When the settings file was last written, in nanoseconds; 0 when there is none. */
     std::int64_t settingsWritten() const
     {
-        struct stat s {};
+        struct stat s
+        {};
         if (stat (settingsFile().getFullPathName().toRawUTF8(), &s) != 0)
             return 0;
 
@@ -325,7 +329,7 @@ protected:
 
         const auto picture = x.grab (host.nativeWindow());
 
-        if (! picture.isValid())   // a window partly off the screen has no picture
+        if (! picture.isValid()) // a window partly off the screen has no picture
             return;
 
         const auto file = juce::File (folder).getChildFile ("HostedEditor-" + juce::String (testsupport::nameOf (GetParam())) + "-" + what + ".png");
@@ -362,7 +366,11 @@ TEST_P (FormatEditor, OpensAtTheStoredScaleAndTakesTheHostsSizesAtItsAspect)
 
         keepPicture (host, "1.25");
 
-        struct Case { juce::Point<int> asked, taken; };
+        struct Case
+        {
+            juce::Point<int> asked, taken;
+        };
+        // clang-format off
         const Case cases[] {
             { sizeForScale (0.5),  sizeForScale (0.5) },
             { sizeForScale (2.0),  sizeForScale (2.0) },
@@ -374,6 +382,7 @@ TEST_P (FormatEditor, OpensAtTheStoredScaleAndTakesTheHostsSizesAtItsAspect)
             { { 3000, 100 },       { -1, -1 } },           // too wide and too low at once
             { sizeForScale (1.6),  sizeForScale (1.6) },
         };
+        // clang-format on
 
         for (const auto& c : cases)
         {
@@ -557,7 +566,12 @@ TEST (ClapEditor, TellsTheHostItsResizeRulesAndAdjustsSizesAsItWillTakeThem)
     // a host that computes a height from these hints gets the editor's own
     EXPECT_EQ (1000u * hints.aspect_ratio_height, 630u * hints.aspect_ratio_width);
 
-    struct Case { uint32_t w, h; juce::Point<int> adjusted; };
+    struct Case
+    {
+        uint32_t w, h;
+        juce::Point<int> adjusted;
+    };
+    // clang-format off
     const Case cases[] {
         { 1250, 787, sizeForScale (1.25) }, { 1250, 788, sizeForScale (1.25) },
         { 500, 315, sizeForScale (0.5) },   { 2000, 1260, sizeForScale (2.0) },
@@ -565,6 +579,7 @@ TEST (ClapEditor, TellsTheHostItsResizeRulesAndAdjustsSizesAsItWillTakeThem)
         { 4000, 3000, sizeForScale (2.0) }, { 1000, 5000, { -1, -1 } }, { 3000, 100, { -1, -1 } },
         { 0xffffffffu, 0xffffffffu, sizeForScale (2.0) },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -613,7 +628,7 @@ TEST_P (Vst3FormatEditor, LocksRestoredWhileTheEditorIsOpenHoldThroughTheRandomi
     HostWindow host (*editor);
     ASSERT_TRUE (pumpUntil ([&] { return pluginWindow (host) != 0; }));
     ASSERT_EQ (settledSize (host), sizeForScale (1.0));
-    pump (1300);   // the editor's first lock pass is long over
+    pump (1300); // the editor's first lock pass is long over
 
     auto& plugin = hosted->instance();
     juce::AudioProcessorParameter* intensity = nullptr;
@@ -622,14 +637,12 @@ TEST_P (Vst3FormatEditor, LocksRestoredWhileTheEditorIsOpenHoldThroughTheRandomi
             intensity = p;
     ASSERT_NE (intensity, nullptr);
 
-    const auto element = [&]
-    {
+    const auto element = [&] {
         const auto component = testsupport::componentStateOf (hosted->getState());
         return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
     };
 
-    const auto restoreWithLocks = [&] (const juce::String& locks)
-    {
+    const auto restoreWithLocks = [&] (const juce::String& locks) {
         auto state = element();
         ASSERT_NE (state, nullptr);
         state->setAttribute ("ParameterLock", locks);
@@ -638,8 +651,7 @@ TEST_P (Vst3FormatEditor, LocksRestoredWhileTheEditorIsOpenHoldThroughTheRandomi
         hosted->setState (testsupport::withComponentState (hosted->getState(), component));
     };
 
-    const auto values = [&]
-    {
+    const auto values = [&] {
         std::vector<float> v;
         for (auto* p : plugin.getParameters())
             v.push_back (p->getValue());
@@ -648,8 +660,7 @@ TEST_P (Vst3FormatEditor, LocksRestoredWhileTheEditorIsOpenHoldThroughTheRandomi
 
     // the die in the top bar and Intensity's padlock, at the editor's design size
     const auto die = [&] { x.click (pluginWindow (host), 634, 59); };
-    const auto padlockPixels = [&]
-    {
+    const auto padlockPixels = [&] {
         const auto picture = x.grab (pluginWindow (host));
         return picture.isValid() ? countYellow (picture, { 621, 264, 17, 17 }) : -1;
     };
@@ -683,4 +694,3 @@ INSTANTIATE_TEST_SUITE_P (Deliverables, Vst3FormatEditor, testing::Values (Forma
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, FormatEditor, testing::Values (Format::vst3, Format::vst2, Format::clap),
                           [] (const auto& testInfo) { return std::string (testsupport::nameOf (testInfo.param)); });
-

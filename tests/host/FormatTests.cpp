@@ -12,8 +12,8 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
-using testsupport::Format;
 using tarsel2host::HostedPlugin;
+using testsupport::Format;
 
 namespace
 {
@@ -112,8 +112,14 @@ TEST_P (FormatTest, ReportsItsIdentity)
 
     switch (GetParam())
     {
-        case Format::vst3: EXPECT_EQ (d.pluginFormatName, "VST3"); EXPECT_EQ (d.category, "Fx|Delay|Reverb"); break;
-        case Format::vst2: EXPECT_EQ (d.pluginFormatName, "VST"); EXPECT_EQ (d.category, "Effect"); break;
+        case Format::vst3:
+            EXPECT_EQ (d.pluginFormatName, "VST3");
+            EXPECT_EQ (d.category, "Fx|Delay|Reverb");
+            break;
+        case Format::vst2:
+            EXPECT_EQ (d.pluginFormatName, "VST");
+            EXPECT_EQ (d.category, "Effect");
+            break;
         case Format::clap:
             EXPECT_EQ (d.pluginFormatName, "CLAP");
             for (auto* feature : { "audio-effect", "delay", "reverb" })
@@ -148,7 +154,11 @@ TEST_P (FormatTest, AcceptsExactlyTheBusRuleLayouts)
     auto hosted = testsupport::load (GetParam());
     ASSERT_NE (hosted, nullptr);
 
-    struct Case { int in, out; bool accepted; };
+    struct Case
+    {
+        int in, out;
+        bool accepted;
+    };
     const Case cases[] = { { 1, 1, true }, { 1, 2, true }, { 2, 2, true }, { 2, 1, false } };
 
     for (const auto& c : cases)
@@ -220,7 +230,8 @@ TEST_P (FormatTest, ShowsTheProcessorsParametersWithTheirOwnTexts)
                 // A text typed into the host goes through the format's own
                 // text-to-value and back to the same text as in the VST3.
                 EXPECT_EQ (p->getText (p->getValueForText (text), 128),
-                           expected->getText (expected->getValueForText (text), 128)) << where << " at " << v;
+                           expected->getText (expected->getValueForText (text), 128))
+                    << where << " at " << v;
             }
         }
 
@@ -318,6 +329,7 @@ TEST_P (FormatTest, HostAutomationReachesTheSound)
     // Each of these changes what comes out, and must change it through every
     // format exactly as through the VST3: a gain, the mix, the effect's own
     // bypass, a switch, a choice, and a frequency on its own range map.
+    // clang-format off
     const std::pair<const char*, float> automated[] = {
         { "Output Volume", 0.25f },        // -12 dB
         { "Mix", 0.0f },                   // dry only
@@ -326,6 +338,7 @@ TEST_P (FormatTest, HostAutomationReachesTheSound)
         { "Mode", 4.0f / 11.0f },          // "H1 + Reverb"
         { "HiCut", 0.2f },                 // about 500 Hz
     };
+    // clang-format on
     constexpr float audible = 1.0e-3f;
 
     // Instances differ in the noise bed and the tape's random movements (wow,
@@ -333,16 +346,14 @@ TEST_P (FormatTest, HostAutomationReachesTheSound)
     // some of the values before the first block: those are silenced, and every
     // instance is prepared again once its values are in (a CLAP plug-in gets
     // them through a flush first).
-    const auto applyNow = [] (HostedPlugin& hosted)
-    {
+    const auto applyNow = [] (HostedPlugin& hosted) {
         if (auto* clap = dynamic_cast<tarsel2host::ClapPluginInstance*> (&hosted.instance()))
             clap->flushPendingEvents();
 
         hosted.prepare (hosted.getSampleRate(), hosted.getBlockSize());
     };
 
-    const auto loadQuiet = [&] (Format format)
-    {
+    const auto loadQuiet = [&] (Format format) {
         auto hosted = testsupport::load (format);
 
         if (hosted != nullptr)

@@ -25,8 +25,7 @@ TEST (HostileFilesHostThreads, FifosInPlaceOfEveryFileBlockNeitherTheScanNorTheI
         before.push_back (testsupport::fingerprintOf (file));
     }
 
-    EXPECT_TRUE (testsupport::endsWithin (5000, documents.get(), []
-    {
+    EXPECT_TRUE (testsupport::endsWithin (5000, documents.get(), [] {
         for (int i = 0; i < 3; ++i)
             EXPECT_NE (testsupport::loadVst3(), nullptr);
     })) << "a scan of three instances blocked";

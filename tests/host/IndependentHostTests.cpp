@@ -54,11 +54,11 @@ protected:
 
     void SetUp() override
     {
-       #if TARSEL2_SANITIZED_BUILD
+#if TARSEL2_SANITIZED_BUILD
         // A sanitized plug-in needs its sanitizer's run time loaded first, which
         // these hosts do not do; the plain build runs these tests.
         GTEST_SKIP() << "the independent hosts load only the plain build";
-       #endif
+#endif
     }
 
     juce::File home() const { return root.getChildFile ("home"); }
@@ -175,7 +175,12 @@ TEST_F (IndependentHost, QtractorScanReportsTheClapAndTheVst2)
 {
     const int parameters = processorParameterCount();
 
-    struct Case { const char* request; juce::File file; const char* type; };
+    struct Case
+    {
+        const char* request;
+        juce::File file;
+        const char* type;
+    };
     const Case cases[] = { { "CLAP", testsupport::clapFile(), "CLAP" }, { "VST2", testsupport::vst2Library(), "VST" } };
 
     for (const auto& c : cases)
@@ -203,12 +208,13 @@ TEST_F (IndependentHost, QtractorScanReportsTheClapAndTheVst2)
 struct ArdourSessionCase
 {
     testsupport::Format format;
-    const char* type;       // Ardour's name for the plug-in type
-    const char* folder;     // where Ardour finds it
-    int wrapperParameters;  // JUCE's VST3 wrapper adds its own host bypass; the VST2 has none
+    const char* type;      // Ardour's name for the plug-in type
+    const char* folder;    // where Ardour finds it
+    int wrapperParameters; // JUCE's VST3 wrapper adds its own host bypass; the VST2 has none
 };
 
-class ArdourSession : public IndependentHost, public testing::WithParamInterface<ArdourSessionCase> {};
+class ArdourSession : public IndependentHost, public testing::WithParamInterface<ArdourSessionCase>
+{};
 
 TEST_P (ArdourSession, PlaysThroughThePluginAndSetsItsParameters)
 {

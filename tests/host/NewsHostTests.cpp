@@ -18,8 +18,7 @@ TEST (NewsHostThreads, AScanAsksNothingAndAnInstanceThatStaysAsksOnce)
     testsupport::LoopbackHttpServer server (newerVersion);
     ASSERT_TRUE (server.isListening());
     ASSERT_TRUE (documents.settingsFolder().createDirectory());
-    ASSERT_TRUE (documents.settingsFolder().getChildFile ("Morvane.mvs")
-                     .replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-NewsAddress=\"" + server.address() + "\"/>"));
+    ASSERT_TRUE (documents.settingsFolder().getChildFile ("Morvane.mvs").replaceWithText ("<MORVANE_GLOBAL_SETTINGS MV-NewsAddress=\"" + server.address() + "\"/>"));
     const auto cache = documents.maker().getChildFile ("Temp/News/Tarsel2.mvn");
 
     for (int i = 0; i < 10; ++i)

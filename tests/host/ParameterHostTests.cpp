@@ -30,6 +30,7 @@ struct HostRow
     int numSteps;
 };
 
+// clang-format off
 const HostRow hostRows[] = {
     { "Repeat Rate Global", "RepeatRateGlobal", 1586781374u, 0.5f,         "50%",                   continuous },
     { "Repeat Rate Head 1", "RepeatRateHead1",  1714456022u, 0.5f,         "117",                   continuous },
@@ -79,6 +80,7 @@ const HostRow hostRows[] = {
     { "Oversample",         "Oversample",       240754590u,  0.0f,         "OFF",                   5 },
     { "Mix",                "Mix",              77372u,      1.0f,         "100%",                  continuous },
 };
+// clang-format on
 
 /** Turns the host's message loop until the condition holds or the time is up. */
 bool waitFor (const std::function<bool()>& condition, int milliseconds = 3000)
@@ -199,10 +201,9 @@ TEST (ParameterHost, HostReadsTheHeadsAfterALinkedMove)
                                                hosted->findParameter ("Repeat Rate Head 3") };
     ASSERT_TRUE (global != nullptr && heads[0] != nullptr && heads[1] != nullptr && heads[2] != nullptr);
 
-    auto headsAt = [&] (float a, float b, float c)
-    {
+    auto headsAt = [&] (float a, float b, float c) {
         return std::abs (heads[0]->getValue() - a) < 1.0e-5f && std::abs (heads[1]->getValue() - b) < 1.0e-5f
-            && std::abs (heads[2]->getValue() - c) < 1.0e-5f;
+               && std::abs (heads[2]->getValue() - c) < 1.0e-5f;
     };
 
     // Sync off: the global rate moves all three heads, and the host hears of it

@@ -63,7 +63,13 @@ TEST_P (RenderTool, TakesTheParametersOwnTextsAndRefusesOthers)
 
     // In order: a refused text leaves the value as it was, and the texts of the
     // rates depend on Sync as it stands.
-    struct Case { const char* assignment; bool accepted; const char* shown; };
+    struct Case
+    {
+        const char* assignment;
+        bool accepted;
+        const char* shown;
+    };
+    // clang-format off
     const Case cases[] = {
         { "Mix=50",                    true,  "50%" },
         { "Mix=banana",                false, "50%" },
@@ -92,6 +98,7 @@ TEST_P (RenderTool, TakesTheParametersOwnTextsAndRefusesOthers)
         { "Repeat Rate Head 3=1/16",   false, nullptr },
         { "Repeat Rate Head 3=200",    true,  "200" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -120,7 +127,12 @@ TEST (RenderToolCommandLine, RefusesWhatIsNoValueWithAMessageAndAFailure)
     testsupport::ScopedDocumentsRoot documents;
     const auto vst3 = testsupport::vst3Bundle().getFullPathName();
 
-    struct Case { juce::StringArray arguments; const char* message; };
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* message;
+    };
+    // clang-format off
     const Case cases[] = {
         { { vst3, "--info", "--set", "Mix=banana" }, "\"banana\" is not a value of Mix" },
         { { vst3, "--info", "--set", "Volume=3" },   "no parameter named \"Volume\"" },
@@ -130,13 +142,15 @@ TEST (RenderToolCommandLine, RefusesWhatIsNoValueWithAMessageAndAFailure)
         { { vst3, "--meter", "4" },                  "--meter takes N/D" },
         { { vst3, "--meter", "0/4" },                "--meter takes N/D" },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
         const auto run = runRenderTool (c.arguments);
         const auto where = c.arguments.joinIntoString (" ");
         EXPECT_NE (run.exitCode, 0) << where;
-        EXPECT_TRUE (run.output.contains (c.message)) << where << ":\n" << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << where << ":\n"
+                                                      << run.output;
     }
 }
 
@@ -146,7 +160,11 @@ TEST_P (RenderTool, SyncedHeadFollowsTheTempoAndMeter)
     const auto output = documents.get().getChildFile ("synced.wav");
 
     // Not 120 BPM: that is what the plug-in assumes without a transport.
-    struct Case { double bpm; int numerator, denominator; };
+    struct Case
+    {
+        double bpm;
+        int numerator, denominator;
+    };
     for (const auto& c : { Case { 90.0, 4, 4 }, Case { 150.0, 6, 8 } })
     {
         const auto meter = juce::String (c.numerator) + "/" + juce::String (c.denominator);
@@ -161,7 +179,8 @@ TEST_P (RenderTool, SyncedHeadFollowsTheTempoAndMeter)
                                           "--set", "Noise=0", "--set", "Wow Flutter=0", "--set", "Drops=0",
                                           "--set", "PreAmp=off", "--set", "HiCut=20 kHz",
                                           "--bits", "32", "--quiet", "--output", output.getFullPathName() });
-        ASSERT_EQ (run.exitCode, 0) << where << ":\n" << run.output;
+        ASSERT_EQ (run.exitCode, 0) << where << ":\n"
+                                    << run.output;
         EXPECT_TRUE (run.output.contains (where.replace (" in ", ", ") + ", playing")) << run.output;
 
         const auto audio = readWave (output);

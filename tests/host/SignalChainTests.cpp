@@ -59,11 +59,10 @@ TEST (SignalChain, EchoArrivesAtHeadTimeForEveryRateAndOversampling)
             setOversample (p, os);
             plugin->prepare (rate, 512);
 
-            const int latency = settledLatency (p, processorLatency (rate, 512, [&] (juce::AudioProcessor& local)
-            {
-                echoOnly (local, 0);
-                setOversample (local, os);
-            }));
+            const int latency = settledLatency (p, processorLatency (rate, 512, [&] (juce::AudioProcessor& local) {
+                                                    echoOnly (local, 0);
+                                                    setOversample (local, os);
+                                                }));
             const int preRoll = (int) (0.05 * rate);
             auto audio = impulseAfter (preRoll, (int) (0.25 * rate));
             plugin->process (audio);
@@ -84,12 +83,18 @@ TEST (SignalChain, EchoArrivesAtHeadTimeForEveryRateAndOversampling)
 TEST (SignalChain, ModesChooseTheirHeadsAndTheReverb)
 {
     constexpr double rate = 48000.0;
-    struct Row { bool heads[3]; bool reverb; };
+    struct Row
+    {
+        bool heads[3];
+        bool reverb;
+    };
+    // clang-format off
     const Row table[12] = {
         { { 1, 0, 0 }, 0 }, { { 0, 1, 0 }, 0 }, { { 0, 0, 1 }, 0 }, { { 0, 1, 1 }, 0 },
         { { 1, 0, 0 }, 1 }, { { 0, 1, 0 }, 1 }, { { 0, 0, 1 }, 1 }, { { 1, 1, 0 }, 1 },
         { { 0, 1, 1 }, 1 }, { { 1, 0, 1 }, 1 }, { { 1, 1, 1 }, 1 }, { { 0, 0, 0 }, 1 },
     };
+    // clang-format on
 
     auto plugin = testsupport::loadVst3 (rate, 512);
     ASSERT_NE (plugin, nullptr);
@@ -126,12 +131,20 @@ TEST (SignalChain, RepeatsDecayByTheModeLoopGain)
     // each repeat is the last one times intensity x the Mode's feedback scale x
     // the tape's record gain and saturation slope x the head's pan gain.
     constexpr double rate = 48000.0;
-    struct Case { int mode; float scale; int head; const char* silentHeads[2]; };
+    struct Case
+    {
+        int mode;
+        float scale;
+        int head;
+        const char* silentHeads[2];
+    };
+    // clang-format off
     const Case cases[] = {
         { 0, 1.266f, 0, { nullptr, nullptr } },
         { 3, 0.646f, 1, { "Volume Head 3", nullptr } },
         { 10, 0.4f, 0, { "Volume Head 2", "Volume Head 3" } },
     };
+    // clang-format on
 
     const float intensity = 0.6f;
     double loopGainPerScale[3] {};
@@ -206,11 +219,10 @@ TEST (SignalChain, ReportedLatencyIsWhereTheSignalArrivesOnEveryPath)
             setOversample (p, os);
             plugin->prepare (rate, 256);
 
-            const int latency = settledLatency (p, processorLatency (rate, 256, [&] (juce::AudioProcessor& local)
-            {
-                setMode (local, mode);
-                setOversample (local, os);
-            }));
+            const int latency = settledLatency (p, processorLatency (rate, 256, [&] (juce::AudioProcessor& local) {
+                                                    setMode (local, mode);
+                                                    setOversample (local, os);
+                                                }));
             const auto where = [&] { return "oversample choice " + std::to_string (os) + ", mode " + std::to_string (mode); };
 
             if (os == 0)
@@ -230,8 +242,7 @@ TEST (SignalChain, ReportedLatencyIsWhereTheSignalArrivesOnEveryPath)
                 EXPECT_EQ (bestLag (in, out, 0, 1024, length, 64), latency) << "processed, " << where();
             }
 
-            const auto impulseDelay = [&]
-            {
+            const auto impulseDelay = [&] {
                 auto audio = tarsel2host::signals::impulse (2, 1024, 100, 0.5f);
                 plugin->process (audio);
                 EXPECT_NEAR (peakIn (audio, 1, 0, 1024), 0.5f, 1.0e-6f) << where();
@@ -270,8 +281,7 @@ TEST (SignalChain, OutputDoesNotDependOnTheBlockSize)
     constexpr double rate = 48000.0;
     const auto input = tarsel2host::signals::noiseBursts (2, (int) (0.5 * rate), rate, 17);
 
-    const auto render = [&] (int block)
-    {
+    const auto render = [&] (int block) {
         auto plugin = testsupport::loadVst3 (rate, 4096);
         auto& p = plugin->instance();
         silenceTheTape (p);
@@ -385,13 +395,20 @@ void hostileAutomation (double rate, int oversample, bool walkOversample)
 
 TEST (SignalChain, HostileAutomationStaysFiniteBoundedAndAllocationFree)
 {
-    struct Case { double rate; int oversample; bool walkOversample; };
+    struct Case
+    {
+        double rate;
+        int oversample;
+        bool walkOversample;
+    };
+    // clang-format off
     const Case cases[] {
         { 44100.0, 0, false }, { 44100.0, 1, false }, { 44100.0, 2, false }, { 44100.0, 3, false }, { 44100.0, 4, false },
         { 44100.0, 0, true },
         { 96000.0, 0, false }, { 96000.0, 1, false }, { 96000.0, 2, false }, { 96000.0, 3, false }, { 96000.0, 4, false },
         { 96000.0, 2, true },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         hostileAutomation (c.rate, c.oversample, c.walkOversample);
@@ -504,15 +521,13 @@ TEST (SignalChain, SettingsFileVolumeLawChangesWhatTheHostHears)
     // of 0.25 with the squared one that the settings file can ask for.
     constexpr double rate = 48000.0;
 
-    const auto firstEcho = [&] (bool writeSquaredLaw)
-    {
+    const auto firstEcho = [&] (bool writeSquaredLaw) {
         const testsupport::ScopedDocumentsRoot root;
 
         if (writeSquaredLaw)
         {
             EXPECT_TRUE (root.settingsFolder().createDirectory());
-            EXPECT_TRUE (root.settingsFolder().getChildFile ("Tarsel2.mvs")
-                             .replaceWithText ("<?xml version=\"1.0\"?>\r\n<Tarsel2_GLOBAL_SETTINGS VolumeLinear=\"0\"/>"));
+            EXPECT_TRUE (root.settingsFolder().getChildFile ("Tarsel2.mvs").replaceWithText ("<?xml version=\"1.0\"?>\r\n<Tarsel2_GLOBAL_SETTINGS VolumeLinear=\"0\"/>"));
         }
 
         auto plugin = testsupport::loadVst3 (rate, 512);

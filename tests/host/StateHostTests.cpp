@@ -80,8 +80,7 @@ TEST (StateHost, StateRoundTripIsExact)
     }
 
     const auto secondState = second->getState();
-    const auto restoredElement = [&]
-    {
+    const auto restoredElement = [&] {
         const auto c = componentStateOf (secondState);
         return juce::AudioProcessor::getXmlFromBinary (c.getData(), (int) c.getSize());
     }();
@@ -109,8 +108,7 @@ TEST (StateHost, HostileComponentStateLeavesThePluginAsItWas)
     // The wrapper's own trailer: the state, 8 zero bytes, private data, its
     // 64-bit length and the marker word. A length larger than the whole blob
     // must be refused before anything is read by it.
-    const auto withTrailer = [] (juce::MemoryBlock bytes, juce::uint64 claimedLength)
-    {
+    const auto withTrailer = [] (juce::MemoryBlock bytes, juce::uint64 claimedLength) {
         juce::MemoryOutputStream out (bytes, true);
         out.writeInt64 (0);
         out.writeInt64 ((juce::int64) claimedLength);
@@ -118,7 +116,11 @@ TEST (StateHost, HostileComponentStateLeavesThePluginAsItWas)
         return out.getMemoryBlock();
     };
 
-    struct Case { const char* what; juce::MemoryBlock bytes; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    };
     const Case cases[] = {
         { "trailer claims more than the blob", withTrailer (good, 1u << 20) },
         { "trailer claims almost 2^64", withTrailer (good, ~juce::uint64 (0) - 8) },
@@ -136,11 +138,11 @@ TEST (StateHost, HostileComponentStateLeavesThePluginAsItWas)
         const auto start = std::chrono::steady_clock::now();
         hosted->setState (withComponentState (hostState, c.bytes));
         // Most of the time goes into the host's own base64 and XML handling.
-       #if TARSEL2_SANITIZED_BUILD
+#if TARSEL2_SANITIZED_BUILD
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (30)) << c.what;
-       #else
+#else
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << c.what;
-       #endif
+#endif
         expectUnchanged (valuesOf (*hosted), before, c.what);
     }
 
@@ -160,13 +162,16 @@ TEST (StateHost, InitialPresetValuesAreTheDefaultsTheHostReads)
 {
     const testsupport::ScopedDocumentsRoot root;
     ASSERT_TRUE (root.presetsFolder().createDirectory());
-    ASSERT_TRUE (root.presetsFolder().getChildFile ("Init.mvp").replaceWithText (
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Tarsel2_SETTINGS Mix=\"0.25\" Intensity=\"0.75\" Bypass=\"0\" TapeType=\"OLD\"/>\r\n"));
+    ASSERT_TRUE (root.presetsFolder().getChildFile ("Init.mvp").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Tarsel2_SETTINGS Mix=\"0.25\" Intensity=\"0.75\" Bypass=\"0\" TapeType=\"OLD\"/>\r\n"));
 
     auto hosted = testsupport::loadVst3();
     ASSERT_NE (hosted, nullptr);
 
-    struct Case { const char* id; float value; };
+    struct Case
+    {
+        const char* id;
+        float value;
+    };
     for (const auto& c : { Case { "Mix", 0.25f }, Case { "Intensity", 0.75f }, Case { "Bypass", 1.0f },
                            Case { "TapeType", 1.0f }, Case { "EchoVolume", 0.5f } })
     {
@@ -193,8 +198,7 @@ TEST (StateHostThreads, StateSetWhileAudioRunsOnAnotherThread)
     std::atomic<int> blocks { 0 };
     std::atomic<bool> nonFinite { false };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
 
         while (running)
@@ -258,8 +262,7 @@ TEST (StateHostThreads, HostNoticesOfTheTimerNeverRaceTheHostsStateCalls)
     } announcements;
 
     std::atomic<bool> running { true };
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
 
         for (int i = 0; running; ++i)

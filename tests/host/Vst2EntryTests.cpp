@@ -107,15 +107,18 @@ TEST (Vst2Entry, RefusesLayoutsOutsideTheBusRule)
     RawVst2 vst;
     ASSERT_NE (vst.effect, nullptr);
 
-    auto arrangement = [] (int channels)
-    {
+    auto arrangement = [] (int channels) {
         VstSpeakerArrangement a {};
         a.type = channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
         a.numChannels = channels;
         return a;
     };
 
-    struct Case { int in, out; bool accepted; };
+    struct Case
+    {
+        int in, out;
+        bool accepted;
+    };
     const Case cases[] = { { 2, 1, false }, { 1, 1, true }, { 1, 2, true }, { 2, 2, true } };
 
     for (const auto& c : cases)
@@ -186,4 +189,3 @@ TEST (Vst2Entry, HostileCallsGetASafeAnswer)
         EXPECT_TRUE (tarsel2host::signals::measure (out).finite);
     }
 }
-

@@ -44,7 +44,7 @@ TEST (Vst3Plugin, FactoryCarriesManufacturerAndPluginCodes)
     ASSERT_NE (handle, nullptr) << dlerror();
 
     using EntryFn = bool (*) (void*);
-    using FactoryFn = Steinberg::IPluginFactory* (*)();
+    using FactoryFn = Steinberg::IPluginFactory* (*) ();
     auto moduleEntry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry"));
     auto moduleExit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
     auto getFactory = reinterpret_cast<FactoryFn> (dlsym (handle, "GetPluginFactory"));
@@ -86,7 +86,11 @@ TEST (Vst3Plugin, AcceptsExactlyTheBusRuleLayouts)
     auto hosted = testsupport::loadVst3();
     ASSERT_NE (hosted, nullptr);
 
-    struct Case { int in, out; bool accepted; };
+    struct Case
+    {
+        int in, out;
+        bool accepted;
+    };
     const Case cases[] = { { 1, 1, true }, { 1, 2, true }, { 2, 2, true }, { 2, 1, false } };
 
     for (const auto& c : cases)
@@ -106,7 +110,10 @@ TEST (Vst3Plugin, PreparesAtEveryRateAndBlockSizeWithoutAllocatingInProcess)
     auto hosted = testsupport::loadVst3();
     ASSERT_NE (hosted, nullptr);
 
-    struct Layout { int in, out; };
+    struct Layout
+    {
+        int in, out;
+    };
     const Layout layouts[] = { { 2, 2 }, { 1, 2 }, { 1, 1 } };
     const double rates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0 };
     // A VST3 host must give a maximum block size: JUCE's wrapper sizes its own
@@ -145,7 +152,7 @@ TEST (Vst3Plugin, PreparesAtEveryRateAndBlockSizeWithoutAllocatingInProcess)
                 }
 
                 const auto where = juce::String (layout.in) + "->" + juce::String (layout.out) + " at "
-                                 + juce::String (rate) + " Hz, block " + juce::String (size);
+                                   + juce::String (rate) + " Hz, block " + juce::String (size);
                 EXPECT_EQ (allocations, 0) << where;
                 EXPECT_TRUE (measure (audio).finite) << where;
                 EXPECT_GT (measure (audio).rms, 0.0f) << where;

@@ -19,6 +19,7 @@ TEST (ExternalOpener, OpensOnlyPlainWebLinksAndEncodesTheRest)
         juce::String handedOver; // empty: refused
     };
 
+    // clang-format off
     const Case cases[] = {
         // Plain links pass unchanged.
         { "https://example.test/a", "https://example.test/a" },
@@ -67,6 +68,7 @@ TEST (ExternalOpener, OpensOnlyPlainWebLinksAndEncodesTheRest)
         { "https://example.test/" + longPath + "a", refused },
         { "https://example.test/" + juce::String::repeatedString ("\"", 700), refused },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -114,12 +116,14 @@ TEST (ExternalOpener, RevealsOnlyExistingFolders)
         bool opened;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "an existing folder", folder, true },
         { "a file", file, false },
         { "a missing folder", root.getChildFile ("missing"), false },
         { "no file at all", juce::File(), false },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
@@ -153,8 +157,10 @@ TEST (ExternalOpener, TheSystemsOpenerGetsOneArgumentAndNoShellEverReadsIt)
     // on its own line, and publishes the file whole.
     const auto fake = root.getChildFile ("fake-opener");
     ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\n"
-                                       "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + received.getFullPathName() + ".part'\n"
-                                       "mv '" + received.getFullPathName() + ".part' '" + received.getFullPathName() + "'\n",
+                                       "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '"
+                                           + received.getFullPathName() + ".part'\n"
+                                                                          "mv '"
+                                           + received.getFullPathName() + ".part' '" + received.getFullPathName() + "'\n",
                                        false, false, "\n"));
     ASSERT_TRUE (fake.setExecutePermission (true));
 
@@ -230,7 +236,13 @@ juce::String codeOnly (const juce::String& source)
 {
     juce::String out;
     out.preallocateBytes ((size_t) source.getNumBytesAsUTF8());
-    enum { code, lineComment, blockComment, text } state = code;
+    enum
+    {
+        code,
+        lineComment,
+        blockComment,
+        text
+    } state = code;
     juce::juce_wchar quote = 0;
 
     for (auto p = source.getCharPointer(); ! p.isEmpty(); ++p)
@@ -241,16 +253,28 @@ juce::String codeOnly (const juce::String& source)
         switch (state)
         {
             case code:
-                if (c == '/' && next == '/')      state = lineComment;
+                if (c == '/' && next == '/') state = lineComment;
                 else if (c == '/' && next == '*') state = blockComment;
-                else if (c == '"' || c == '\'')   { state = text; quote = c; }
-                else                              out << c;
+                else if (c == '"' || c == '\'')
+                {
+                    state = text;
+                    quote = c;
+                }
+                else out << c;
                 break;
             case lineComment:
-                if (c == '\n') { state = code; out << c; }
+                if (c == '\n')
+                {
+                    state = code;
+                    out << c;
+                }
                 break;
             case blockComment:
-                if (c == '*' && next == '/') { state = code; ++p; }
+                if (c == '*' && next == '/')
+                {
+                    state = code;
+                    ++p;
+                }
                 break;
             case text:
                 if (c == '\\') ++p;

@@ -13,6 +13,7 @@ using namespace wendle::platform;
 
 TEST (FileAccess, NamesOfAnyBytesComeBackAsTheyWereAndReadAsLatin1)
 {
+    // clang-format off
     const std::pair<std::string, const char*> cases[] {
         // the system's bytes, and how the name is shown (UTF-8)
         { "Plain", "Plain" },
@@ -25,6 +26,7 @@ TEST (FileAccess, NamesOfAnyBytesComeBackAsTheyWereAndReadAsLatin1)
         { "\xed\xa0\x80", "\xed\xa0\x80" },     // an encoded surrogate stays as it is
         { "\xe0\x80\xaf", "\xc3\xa0\xef\xbf\xbd\xc2\xaf" }, // an overlong form is three bytes
     };
+    // clang-format on
 
     for (const auto& [bytes, shown] : cases)
     {
@@ -77,7 +79,8 @@ TEST (FileAccess, AReplacedFileKeepsItsPermissionsAndOnlyRegularFilesAreReplaced
 
     ASSERT_TRUE (replaceFileContent (file, "new", 3));
     EXPECT_EQ (file.loadFileAsString(), "new");
-    struct stat info {};
+    struct stat info
+    {};
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 07777, 0640u);
 

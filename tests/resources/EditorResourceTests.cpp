@@ -11,208 +11,217 @@
 // and typeface to them, decoded the way the editor decodes them.
 namespace
 {
+// clang-format off
     enum class Alpha
     {
         opaque,      // drawn over nothing: every pixel fully covered
         cutOut,      // a shape on a transparent ground (knobs, shadows, icons)
         invisible    // every pixel transparent
     };
+// clang-format on
 
-    struct BitmapCase
-    {
-        const char* name;
-        const char* data;
-        int size;
-        int width, height, frames, frameHeight;
-        Alpha alpha;
-    };
+struct BitmapCase
+{
+    const char* name;
+    const char* data;
+    int size;
+    int width, height, frames, frameHeight;
+    Alpha alpha;
+};
 
 #define TARSEL2_BITMAP(id, w, h, frames, frameHeight, alpha) \
-    { #id, BinaryData::id, BinaryData::id##Size, w, h, frames, frameHeight, Alpha::alpha }
+ { \
+  #id, BinaryData::id, BinaryData::id##Size, w, h, frames, frameHeight, Alpha::alpha \
+ }
 
-    const BitmapCase bitmaps[] = {
-        TARSEL2_BITMAP (bg_2_png, 2000, 1260, 1, 1260, opaque),
-        TARSEL2_BITMAP (main_knob_png, 170, 21930, 129, 170, cutOut),
-        TARSEL2_BITMAP (main_knob_shadow_png, 170, 170, 1, 170, cutOut),
-        TARSEL2_BITMAP (small_knob_dark_png, 94, 12126, 129, 94, cutOut),
-        TARSEL2_BITMAP (small_knob_light_png, 94, 12126, 129, 94, cutOut),
-        TARSEL2_BITMAP (small_knob_shadow_png, 94, 94, 1, 94, cutOut),
-        TARSEL2_BITMAP (selector1_png, 236, 2832, 12, 236, cutOut),
-        TARSEL2_BITMAP (selector_shadow_png, 236, 236, 1, 236, cutOut),
-        TARSEL2_BITMAP (meter1_png, 320, 9500, 50, 190, cutOut),
-        TARSEL2_BITMAP (led_png, 100, 3000, 30, 100, cutOut),
-        TARSEL2_BITMAP (tape_switch_png, 118, 128, 3, 42, cutOut),
-        TARSEL2_BITMAP (readout_png, 416, 88, 1, 88, cutOut),
-        TARSEL2_BITMAP (readout_small_png, 150, 84, 1, 84, cutOut),
-        TARSEL2_BITMAP (oversample_1_png, 158, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (oversample_2_png, 158, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (oversample_3_png, 158, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (oversample_4_png, 158, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (oversample_5_png, 158, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (button_on_png, 68, 66, 1, 66, cutOut),
-        TARSEL2_BITMAP (button_off_png, 68, 66, 1, 66, cutOut),
-        TARSEL2_BITMAP (oversample_on_png, 36, 42, 1, 42, cutOut),
-        TARSEL2_BITMAP (oversample_off_png, 36, 42, 1, 42, cutOut),
-        TARSEL2_BITMAP (switch1_on_png, 86, 46, 1, 46, cutOut),
-        TARSEL2_BITMAP (switch1_off_png, 86, 46, 1, 46, cutOut),
-        TARSEL2_BITMAP (switch2_on_png, 116, 90, 1, 90, cutOut),
-        TARSEL2_BITMAP (switch2_off_png, 116, 90, 1, 90, cutOut),
-        TARSEL2_BITMAP (transparent53x22_png, 53, 7920, 360, 22, invisible),
-        TARSEL2_BITMAP (lock_png, 64, 64, 1, 64, cutOut),
-        TARSEL2_BITMAP (unlock_png, 64, 64, 1, 64, cutOut),
-        TARSEL2_BITMAP (prev_on_2x_png, 42, 24, 1, 24, cutOut),
-        TARSEL2_BITMAP (prev_off_2x_png, 42, 24, 1, 24, cutOut),
-        TARSEL2_BITMAP (next_on_2x_png, 42, 24, 1, 24, cutOut),
-        TARSEL2_BITMAP (next_off_2x_png, 42, 24, 1, 24, cutOut),
-        TARSEL2_BITMAP (save_on_2x_png, 62, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (save_off_2x_png, 62, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (delete_on_2x_png, 62, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (delete_off_2x_png, 62, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (random_on_2x_png, 62, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (random_off_2x_png, 62, 50, 1, 50, cutOut),
-        TARSEL2_BITMAP (notifications_on_2x_png, 40, 40, 1, 40, cutOut),
-        TARSEL2_BITMAP (notifications_off_2x_png, 40, 40, 1, 40, cutOut),
-        TARSEL2_BITMAP (more_on_2x_png, 40, 40, 1, 40, cutOut),
-        TARSEL2_BITMAP (more_off_2x_png, 40, 40, 1, 40, cutOut),
-        TARSEL2_BITMAP (bypass_on_2x_png, 40, 40, 1, 40, cutOut),
-        TARSEL2_BITMAP (bypass_off_2x_png, 40, 40, 1, 40, cutOut),
-    };
+const BitmapCase bitmaps[] = {
+    TARSEL2_BITMAP (bg_2_png, 2000, 1260, 1, 1260, opaque),
+    TARSEL2_BITMAP (main_knob_png, 170, 21930, 129, 170, cutOut),
+    TARSEL2_BITMAP (main_knob_shadow_png, 170, 170, 1, 170, cutOut),
+    TARSEL2_BITMAP (small_knob_dark_png, 94, 12126, 129, 94, cutOut),
+    TARSEL2_BITMAP (small_knob_light_png, 94, 12126, 129, 94, cutOut),
+    TARSEL2_BITMAP (small_knob_shadow_png, 94, 94, 1, 94, cutOut),
+    TARSEL2_BITMAP (selector1_png, 236, 2832, 12, 236, cutOut),
+    TARSEL2_BITMAP (selector_shadow_png, 236, 236, 1, 236, cutOut),
+    TARSEL2_BITMAP (meter1_png, 320, 9500, 50, 190, cutOut),
+    TARSEL2_BITMAP (led_png, 100, 3000, 30, 100, cutOut),
+    TARSEL2_BITMAP (tape_switch_png, 118, 128, 3, 42, cutOut),
+    TARSEL2_BITMAP (readout_png, 416, 88, 1, 88, cutOut),
+    TARSEL2_BITMAP (readout_small_png, 150, 84, 1, 84, cutOut),
+    TARSEL2_BITMAP (oversample_1_png, 158, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (oversample_2_png, 158, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (oversample_3_png, 158, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (oversample_4_png, 158, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (oversample_5_png, 158, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (button_on_png, 68, 66, 1, 66, cutOut),
+    TARSEL2_BITMAP (button_off_png, 68, 66, 1, 66, cutOut),
+    TARSEL2_BITMAP (oversample_on_png, 36, 42, 1, 42, cutOut),
+    TARSEL2_BITMAP (oversample_off_png, 36, 42, 1, 42, cutOut),
+    TARSEL2_BITMAP (switch1_on_png, 86, 46, 1, 46, cutOut),
+    TARSEL2_BITMAP (switch1_off_png, 86, 46, 1, 46, cutOut),
+    TARSEL2_BITMAP (switch2_on_png, 116, 90, 1, 90, cutOut),
+    TARSEL2_BITMAP (switch2_off_png, 116, 90, 1, 90, cutOut),
+    TARSEL2_BITMAP (transparent53x22_png, 53, 7920, 360, 22, invisible),
+    TARSEL2_BITMAP (lock_png, 64, 64, 1, 64, cutOut),
+    TARSEL2_BITMAP (unlock_png, 64, 64, 1, 64, cutOut),
+    TARSEL2_BITMAP (prev_on_2x_png, 42, 24, 1, 24, cutOut),
+    TARSEL2_BITMAP (prev_off_2x_png, 42, 24, 1, 24, cutOut),
+    TARSEL2_BITMAP (next_on_2x_png, 42, 24, 1, 24, cutOut),
+    TARSEL2_BITMAP (next_off_2x_png, 42, 24, 1, 24, cutOut),
+    TARSEL2_BITMAP (save_on_2x_png, 62, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (save_off_2x_png, 62, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (delete_on_2x_png, 62, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (delete_off_2x_png, 62, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (random_on_2x_png, 62, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (random_off_2x_png, 62, 50, 1, 50, cutOut),
+    TARSEL2_BITMAP (notifications_on_2x_png, 40, 40, 1, 40, cutOut),
+    TARSEL2_BITMAP (notifications_off_2x_png, 40, 40, 1, 40, cutOut),
+    TARSEL2_BITMAP (more_on_2x_png, 40, 40, 1, 40, cutOut),
+    TARSEL2_BITMAP (more_off_2x_png, 40, 40, 1, 40, cutOut),
+    TARSEL2_BITMAP (bypass_on_2x_png, 40, 40, 1, 40, cutOut),
+    TARSEL2_BITMAP (bypass_off_2x_png, 40, 40, 1, 40, cutOut),
+};
 
 #undef TARSEL2_BITMAP
 
-    struct DrawingCase
-    {
-        const char* name;
-        const char* data;
-        int size;
-        float viewWidth, viewHeight;
-    };
+struct DrawingCase
+{
+    const char* name;
+    const char* data;
+    int size;
+    float viewWidth, viewHeight;
+};
 
-#define TARSEL2_DRAWING(id, w, h) { #id, BinaryData::id, BinaryData::id##Size, w, h }
+#define TARSEL2_DRAWING(id, w, h) \
+ { \
+  #id, BinaryData::id, BinaryData::id##Size, w, h \
+ }
 
-    const DrawingCase drawings[] = {
-        TARSEL2_DRAWING (corner_svg, 512.0f, 512.0f),
-        TARSEL2_DRAWING (morvanelogo_svg, 1500.0f, 1500.0f),
-        TARSEL2_DRAWING (settings_svg, 640.0f, 512.0f),
-        TARSEL2_DRAWING (download_svg, 512.0f, 512.0f),
-        TARSEL2_DRAWING (mehblank_svg, 496.0f, 512.0f),
-        TARSEL2_DRAWING (newspaper_svg, 576.0f, 512.0f),
-        TARSEL2_DRAWING (discord_svg, 640.0f, 512.0f),
-        TARSEL2_DRAWING (facebook_svg, 512.0f, 512.0f),
-        TARSEL2_DRAWING (instagram_svg, 448.0f, 512.0f),
-        TARSEL2_DRAWING (twitter_svg, 512.0f, 512.0f),
-        TARSEL2_DRAWING (youtube_svg, 576.0f, 512.0f),
-        TARSEL2_DRAWING (locksolid_svg, 448.0f, 512.0f),
-        TARSEL2_DRAWING (unlocksolid_svg, 448.0f, 512.0f),
-    };
+const DrawingCase drawings[] = {
+    TARSEL2_DRAWING (corner_svg, 512.0f, 512.0f),
+    TARSEL2_DRAWING (morvanelogo_svg, 1500.0f, 1500.0f),
+    TARSEL2_DRAWING (settings_svg, 640.0f, 512.0f),
+    TARSEL2_DRAWING (download_svg, 512.0f, 512.0f),
+    TARSEL2_DRAWING (mehblank_svg, 496.0f, 512.0f),
+    TARSEL2_DRAWING (newspaper_svg, 576.0f, 512.0f),
+    TARSEL2_DRAWING (discord_svg, 640.0f, 512.0f),
+    TARSEL2_DRAWING (facebook_svg, 512.0f, 512.0f),
+    TARSEL2_DRAWING (instagram_svg, 448.0f, 512.0f),
+    TARSEL2_DRAWING (twitter_svg, 512.0f, 512.0f),
+    TARSEL2_DRAWING (youtube_svg, 576.0f, 512.0f),
+    TARSEL2_DRAWING (locksolid_svg, 448.0f, 512.0f),
+    TARSEL2_DRAWING (unlocksolid_svg, 448.0f, 512.0f),
+};
 
 #undef TARSEL2_DRAWING
 
-    struct TypefaceCase
-    {
-        const char* name;
-        const char* data;
-        int size;
-        const char* family;
-        const char* style;
-    };
+struct TypefaceCase
+{
+    const char* name;
+    const char* data;
+    int size;
+    const char* family;
+    const char* style;
+};
 
+// clang-format off
     const TypefaceCase typefaces[] = {
         { "OpenSansRegular_ttf", BinaryData::OpenSansRegular_ttf, BinaryData::OpenSansRegular_ttfSize, "Open Sans", "Regular" },
         { "OpenSansBold_ttf", BinaryData::OpenSansBold_ttf, BinaryData::OpenSansBold_ttfSize, "Open Sans", "Bold" },
         { "HeadFont_ttf", BinaryData::HeadFont_ttf, BinaryData::HeadFont_ttfSize, "DejaVu Sans Mono", "Bold" },
     };
+// clang-format on
 
-    juce::Image frame (const juce::Image& strip, int frameHeight, int index)
-    {
-        return strip.getClippedImage ({ 0, index * frameHeight, strip.getWidth(), frameHeight });
-    }
+juce::Image frame (const juce::Image& strip, int frameHeight, int index)
+{
+    return strip.getClippedImage ({ 0, index * frameHeight, strip.getWidth(), frameHeight });
+}
 
-    bool sameFrames (const juce::Image& a, const juce::Image& b)
-    {
-        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
+bool sameFrames (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
 
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (pa.getPixelColour (x, y) != pb.getPixelColour (x, y))
-                    return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (pa.getPixelColour (x, y) != pb.getPixelColour (x, y))
+                return false;
 
-        return true;
-    }
+    return true;
+}
 
-    struct Coverage
-    {
-        int transparent = 0, opaque = 0, total = 0;
-    };
+struct Coverage
+{
+    int transparent = 0, opaque = 0, total = 0;
+};
 
-    Coverage coverage (const juce::Image& image)
-    {
-        Coverage c;
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+Coverage coverage (const juce::Image& image)
+{
+    Coverage c;
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto alpha = pixels.getPixelColour (x, y).getAlpha();
+            c.transparent += alpha == 0 ? 1 : 0;
+            c.opaque += alpha == 255 ? 1 : 0;
+            ++c.total;
+        }
+
+    return c;
+}
+
+/** Mean of |red - blue| + |green - blue| over the covered pixels: 0 for grey. */
+double colourfulness (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = pixels.getPixelColour (x, y);
+
+            if (c.getAlpha() == 255)
             {
-                const auto alpha = pixels.getPixelColour (x, y).getAlpha();
-                c.transparent += alpha == 0 ? 1 : 0;
-                c.opaque += alpha == 255 ? 1 : 0;
-                ++c.total;
+                sum += std::abs (c.getRed() - c.getBlue()) + std::abs (c.getGreen() - c.getBlue());
+                ++count;
             }
+        }
 
-        return c;
-    }
+    return count > 0 ? sum / count : 0.0;
+}
 
-    /** Mean of |red - blue| + |green - blue| over the covered pixels: 0 for grey. */
-    double colourfulness (const juce::Image& image)
-    {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-        double sum = 0.0;
-        int count = 0;
+double meanBrightness (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto c = pixels.getPixelColour (x, y);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto c = pixels.getPixelColour (x, y);
+            sum += c.getFloatAlpha() * (c.getRed() + c.getGreen() + c.getBlue());
+        }
 
-                if (c.getAlpha() == 255)
-                {
-                    sum += std::abs (c.getRed() - c.getBlue()) + std::abs (c.getGreen() - c.getBlue());
-                    ++count;
-                }
-            }
+    return sum / (image.getWidth() * image.getHeight());
+}
 
-        return count > 0 ? sum / count : 0.0;
-    }
+juce::Image load (const char* data, int size)
+{
+    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
 
-    double meanBrightness (const juce::Image& image)
-    {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-        double sum = 0.0;
+const BitmapCase* bitmap (const char* name)
+{
+    for (auto& c : bitmaps)
+        if (juce::String (c.name) == name)
+            return &c;
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto c = pixels.getPixelColour (x, y);
-                sum += c.getFloatAlpha() * (c.getRed() + c.getGreen() + c.getBlue());
-            }
-
-        return sum / (image.getWidth() * image.getHeight());
-    }
-
-    juce::Image load (const char* data, int size)
-    {
-        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
-    }
-
-    const BitmapCase* bitmap (const char* name)
-    {
-        for (auto& c : bitmaps)
-            if (juce::String (c.name) == name)
-                return &c;
-
-        return nullptr;
-    }
+    return nullptr;
+}
 } // namespace
 
 TEST (EditorResources, EveryBitmapHasItsSizeFramesAndTransparency)
@@ -336,6 +345,7 @@ TEST (EditorResources, TheBackgroundIsDarkUnderLightLabelsAndLightUnderDarkOnes)
         bool lightLabel;
     };
 
+    // clang-format off
     const Probe probes[] = {
         { "PEAK LEVEL", 74, 188, true },   { "MODE SELECTOR", 372, 134, true }, { "REVERB ONLY", 372, 325, true },
         { "INPUT", 94, 250, true },        { "BASS", 548, 130, true },          { "SHORT", 737, 159, true },
@@ -346,6 +356,7 @@ TEST (EditorResources, TheBackgroundIsDarkUnderLightLabelsAndLightUnderDarkOnes)
         { "OVERSAMPLE", 88, 443, false },  { "STEREO", 591, 443, false },       { "TOUCH", 779, 443, false },
         { "OLD", 935, 489, false },
     };
+    // clang-format on
 
     const auto background = load (BinaryData::bg_2_png, BinaryData::bg_2_pngSize);
     ASSERT_TRUE (background.isValid());
@@ -428,6 +439,7 @@ TEST (EditorResources, TheCornerResizerIsTheRoundEndedBar)
         bool inside;
     };
 
+    // clang-format off
     const Probe probes[] = {
         { 386.5f, 60.0f, true },     // the vertical arm's round top
         { 310.0f, 50.0f, false },    // beside that round top
@@ -437,6 +449,7 @@ TEST (EditorResources, TheCornerResizerIsTheRoundEndedBar)
         { 440.0f, 440.0f, true },    // the outer corner is round: inside it...
         { 471.0f, 471.0f, false },   // ...but not out to the square corner
     };
+    // clang-format on
 
     for (const auto& p : probes)
         EXPECT_EQ (outline.contains (p.x, p.y), p.inside) << p.x << ", " << p.y;

@@ -10,17 +10,18 @@
 
 namespace
 {
-    struct SoundCase
-    {
-        const char* name;
-        const char* data;
-        int size;
-        bool ogg;
-        double rate;
-        unsigned int bits; // 0: not checked (Vorbis has no PCM width)
-        juce::int64 frames;
-    };
+struct SoundCase
+{
+    const char* name;
+    const char* data;
+    int size;
+    bool ogg;
+    double rate;
+    unsigned int bits; // 0: not checked (Vorbis has no PCM width)
+    juce::int64 frames;
+};
 
+// clang-format off
     const SoundCase sounds[] = {
         { "Noise_wav", BinaryData::Noise_wav, BinaryData::Noise_wavSize, false, 44100.0, 24, 198450 },
         { "PreampIr_wav", BinaryData::PreampIr_wav, BinaryData::PreampIr_wavSize, false, 44100.0, 16, 32 },
@@ -35,34 +36,35 @@ namespace
         { "Slap5_ogg", BinaryData::Slap5_ogg, BinaryData::Slap5_oggSize, true, 44100.0, 0, 13836 },
         { "Slap6_ogg", BinaryData::Slap6_ogg, BinaryData::Slap6_oggSize, true, 44100.0, 0, 13811 },
     };
+// clang-format on
 
-    /** Decodes an embedded sound the way the product does: a stream over the
+/** Decodes an embedded sound the way the product does: a stream over the
         bytes without copying, and JUCE's own format reader. */
-    std::vector<float> decode (const SoundCase& c, std::unique_ptr<juce::AudioFormatReader>& reader)
-    {
-        auto stream = std::make_unique<juce::MemoryInputStream> (c.data, (size_t) c.size, false);
+std::vector<float> decode (const SoundCase& c, std::unique_ptr<juce::AudioFormatReader>& reader)
+{
+    auto stream = std::make_unique<juce::MemoryInputStream> (c.data, (size_t) c.size, false);
 
-        if (c.ogg)
-            reader.reset (juce::OggVorbisAudioFormat().createReaderFor (stream.release(), true));
-        else
-            reader.reset (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+    if (c.ogg)
+        reader.reset (juce::OggVorbisAudioFormat().createReaderFor (stream.release(), true));
+    else
+        reader.reset (juce::WavAudioFormat().createReaderFor (stream.release(), true));
 
-        if (reader == nullptr)
-            return {};
+    if (reader == nullptr)
+        return {};
 
-        juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
-        return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
-    }
-
-    double rms (const std::vector<float>& x, size_t from, size_t to)
-    {
-        double sum = 0.0;
-        for (size_t i = from; i < to; ++i)
-            sum += (double) x[i] * x[i];
-        return std::sqrt (sum / (double) (to - from));
-    }
+    juce::AudioBuffer<float> buffer (1, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
 }
+
+double rms (const std::vector<float>& x, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / (double) (to - from));
+}
+} // namespace
 
 TEST (EmbeddedSounds, EveryOneDecodesWithItsFormatRateAndLength)
 {

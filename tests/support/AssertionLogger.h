@@ -15,7 +15,7 @@ namespace testsupport
 class AssertionLogger : public juce::Logger
 {
 public:
-    AssertionLogger()  { juce::Logger::setCurrentLogger (this); }
+    AssertionLogger() { juce::Logger::setCurrentLogger (this); }
     ~AssertionLogger() override { juce::Logger::setCurrentLogger (nullptr); }
 
     void logMessage (const juce::String& message) override

@@ -39,7 +39,7 @@ inline void set (juce::AudioProcessor& p, const juce::String& name, float normal
 /** Choice index i of n choices as a normalised value. */
 inline float choice (int index, int numChoices) { return static_cast<float> (index) / static_cast<float> (numChoices - 1); }
 
-inline void setMode (juce::AudioProcessor& p, int mode)        { set (p, "Mode", choice (mode, 12)); }
+inline void setMode (juce::AudioProcessor& p, int mode) { set (p, "Mode", choice (mode, 12)); }
 inline void setOversample (juce::AudioProcessor& p, int index) { set (p, "Oversample", choice (index, 5)); }
 
 /** Everything that moves or hisses on its own silenced, so a test sees only
@@ -183,7 +183,11 @@ inline void letTheHostHandReportedValuesBack()
     struct Once : juce::Timer
     {
         bool fired = false;
-        void timerCallback() override { fired = true; stopTimer(); }
+        void timerCallback() override
+        {
+            fired = true;
+            stopTimer();
+        }
     } once;
 
     once.startTimer (40);

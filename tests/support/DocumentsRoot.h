@@ -34,7 +34,7 @@ inline bool writeMakerSettings (const juce::File& documentsRoot, const juce::Str
         text = juce::String (wendle::PluginNotifications::addressKey) + "=\"" + closedNewsAddress + "\" " + text;
 
     return folder.createDirectory()
-        && folder.getChildFile ("Morvane.mvs").replaceWithText ("<MORVANE_GLOBAL_SETTINGS " + text.trim() + "/>");
+           && folder.getChildFile ("Morvane.mvs").replaceWithText ("<MORVANE_GLOBAL_SETTINGS " + text.trim() + "/>");
 }
 
 /** Empty when the maker-wide settings under a documents root keep the news on
@@ -71,7 +71,11 @@ public:
     /** How the root starts: with the maker-wide settings that name the closed
         news address, or as an empty folder (for tests of the folders and files
         themselves, which make no news service). */
-    enum Start { withClosedNews, empty };
+    enum Start
+    {
+        withClosedNews,
+        empty
+    };
 
     explicit ScopedDocumentsRoot (Start startWith = withClosedNews)
         : start (startWith),
@@ -88,14 +92,14 @@ public:
 
     ~ScopedDocumentsRoot()
     {
-       #if TARSEL2_TEST_PROGRAM
+#if TARSEL2_TEST_PROGRAM
         // A test that replaced the maker-wide settings without the closed
         // address let every processor it made ask the real news service.
         if (start == withClosedNews)
         {
             EXPECT_EQ (newsThatLeavesTheMachine (folder), juce::String()) << "the maker-wide settings under " << folder.getFullPathName();
         }
-       #endif
+#endif
 
         wendle::platform::setDocumentsRootForTesting (previousRoot);
         setenv ("XDG_DATA_HOME", previousEnv.toRawUTF8(), 1);

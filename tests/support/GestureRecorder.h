@@ -15,7 +15,12 @@ class GestureRecorder : private juce::AudioProcessorParameter::Listener
 public:
     struct Event
     {
-        enum Kind { begin, value, end } kind;
+        enum Kind
+        {
+            begin,
+            value,
+            end
+        } kind;
         float newValue;
     };
 
@@ -30,7 +35,8 @@ public:
     {
         juce::StringArray words;
         for (const auto& e : events)
-            words.add (e.kind == Event::begin ? "begin" : e.kind == Event::end ? "end" : juce::String (e.newValue, 2));
+            words.add (e.kind == Event::begin ? "begin" : e.kind == Event::end ? "end"
+                                                                               : juce::String (e.newValue, 2));
         return words.joinIntoString (" ");
     }
 

@@ -80,21 +80,22 @@ juce::Image drawMenuLevel (juce::LookAndFeel& laf, const juce::PopupMenu& menu, 
         total += h;
     }
 
-    return draw (width + 2 * border, total + 2 * border, [&] (juce::Graphics& g)
-    {
-        laf.drawPopupMenuBackground (g, width + 2 * border, total + 2 * border);
-        int y = border;
+    return draw (
+        width + 2 * border, total + 2 * border, [&] (juce::Graphics& g) {
+            laf.drawPopupMenuBackground (g, width + 2 * border, total + 2 * border);
+            int y = border;
 
-        for (const auto& [item, height] : items)
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin (border, y);
-            g.reduceClipRegion (0, 0, width, height);
-            laf.drawPopupMenuItem (g, { 0, 0, width, height }, item->isSeparator, item->isEnabled, false, item->isTicked,
-                                   item->subMenu != nullptr, item->text, {}, item->image.get(), nullptr);
-            y += height;
-        }
-    }, scale);
+            for (const auto& [item, height] : items)
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (border, y);
+                g.reduceClipRegion (0, 0, width, height);
+                laf.drawPopupMenuItem (g, { 0, 0, width, height }, item->isSeparator, item->isEnabled, false, item->isTicked,
+                                       item->subMenu != nullptr, item->text, {}, item->image.get(), nullptr);
+                y += height;
+            }
+        },
+        scale);
 }
 
 juce::File keepImage (const juce::Image& image, const juce::String& name)
@@ -140,9 +141,9 @@ juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour backgroun
         {
             const auto c = pixels.getPixelColour (x, y);
             const bool differs = std::abs (c.getRed() - background.getRed()) > tolerance
-                              || std::abs (c.getGreen() - background.getGreen()) > tolerance
-                              || std::abs (c.getBlue() - background.getBlue()) > tolerance
-                              || std::abs (c.getAlpha() - background.getAlpha()) > tolerance;
+                                 || std::abs (c.getGreen() - background.getGreen()) > tolerance
+                                 || std::abs (c.getBlue() - background.getBlue()) > tolerance
+                                 || std::abs (c.getAlpha() - background.getAlpha()) > tolerance;
 
             if (differs)
             {
@@ -230,7 +231,7 @@ int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle
 bool isGrey (juce::Colour c, int tolerance)
 {
     return std::abs (c.getRed() - c.getGreen()) <= tolerance && std::abs (c.getGreen() - c.getBlue()) <= tolerance
-        && std::abs (c.getRed() - c.getBlue()) <= tolerance;
+           && std::abs (c.getRed() - c.getBlue()) <= tolerance;
 }
 
 //==============================================================================
@@ -256,8 +257,7 @@ juce::Image Sheet::render() const
     const juce::Font captionFont (12.0f);
 
     // A slot is as wide as its tile, or as its caption (up to 360 px).
-    const auto slotWidth = [&captionFont] (const Tile& tile)
-    {
+    const auto slotWidth = [&captionFont] (const Tile& tile) {
         return juce::jmax (tile.image.getWidth(), juce::jmin (360, captionFont.getStringWidth (tile.caption) + 4));
     };
 
@@ -481,8 +481,8 @@ juce::String describeMenu (const juce::PopupMenu& menu, bool withIds)
         {
             line << row.text;
 
-            if (row.hasSubMenu)  line << " >";
-            if (row.isTicked)    line << " [x]";
+            if (row.hasSubMenu) line << " >";
+            if (row.isTicked) line << " [x]";
             if (! row.isEnabled) line << " (disabled)";
             if (withIds && row.itemId > 0) line << " #" << row.itemId;
         }

@@ -20,9 +20,9 @@ namespace testsupport
 {
 
 /** How much slower a sanitized build runs, for bounds of time. */
-#if defined (__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
 inline constexpr double sanitizerSlowdown = 10.0;
-#elif defined (__SANITIZE_ADDRESS__)
+#elif defined(__SANITIZE_ADDRESS__)
 inline constexpr double sanitizerSlowdown = 4.0;
 #else
 inline constexpr double sanitizerSlowdown = 1.0;
@@ -30,6 +30,7 @@ inline constexpr double sanitizerSlowdown = 1.0;
 
 /** What an untidy or hostile disk puts where the plug-in expects a file: the
     kinds of thing each place the plug-in reads is tested with. */
+// clang-format off
 enum class Hostile
 {
     fifo,          // a named pipe: a plain open blocks until a writer comes
@@ -39,16 +40,17 @@ enum class Hostile
     oversized,     // far over any reading cap
     linkToRoot     // a link to the root of the file system
 };
+// clang-format on
 
 inline const char* nameOf (Hostile h)
 {
     switch (h)
     {
-        case Hostile::fifo:       return "a FIFO";
+        case Hostile::fifo: return "a FIFO";
         case Hostile::linkToFifo: return "a link to a FIFO";
-        case Hostile::folder:     return "a folder";
+        case Hostile::folder: return "a folder";
         case Hostile::unreadable: return "an unreadable file";
-        case Hostile::oversized:  return "an oversized file";
+        case Hostile::oversized: return "an oversized file";
         case Hostile::linkToRoot: return "a link to /";
     }
 
@@ -64,10 +66,10 @@ inline bool plant (Hostile h, const juce::File& file, const std::string& oversiz
 
     switch (h)
     {
-        case Hostile::fifo:       return ::mkfifo (path.c_str(), 0644) == 0;
+        case Hostile::fifo: return ::mkfifo (path.c_str(), 0644) == 0;
         case Hostile::linkToFifo: return ::mkfifo ((path + ".fifo").c_str(), 0644) == 0
-                                      && ::symlink ((path + ".fifo").c_str(), path.c_str()) == 0;
-        case Hostile::folder:     return file.createDirectory().wasOk();
+                                         && ::symlink ((path + ".fifo").c_str(), path.c_str()) == 0;
+        case Hostile::folder: return file.createDirectory().wasOk();
         case Hostile::unreadable: return file.replaceWithText ("<KEEP me=\"1\"/>") && ::chmod (path.c_str(), 0) == 0;
         case Hostile::oversized:
         {
@@ -85,7 +87,8 @@ inline bool plant (Hostile h, const juce::File& file, const std::string& oversiz
 inline std::string fingerprintOf (const juce::File& file)
 {
     const auto path = file.getFullPathName().toStdString();
-    struct stat info {};
+    struct stat info
+    {};
 
     if (::lstat (path.c_str(), &info) != 0)
         return "missing";
@@ -117,7 +120,8 @@ inline void releaseFifoReaders (const juce::File& folder)
 {
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
     {
-        struct stat info {};
+        struct stat info
+        {};
         const auto path = entry.getFile().getFullPathName().toStdString();
 
         if (::lstat (path.c_str(), &info) == 0 && S_ISFIFO (info.st_mode))
@@ -134,8 +138,7 @@ class FifoWatchdog
 public:
     FifoWatchdog (const juce::File& folderToWatch, int milliseconds)
         : folder (folderToWatch),
-          thread ([this, milliseconds]
-          {
+          thread ([this, milliseconds] {
               std::unique_lock<std::mutex> lock (mutex);
 
               if (wake.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return finished; }))
@@ -176,7 +179,7 @@ private:
     const juce::File folder;
     std::mutex mutex;
     std::condition_variable wake;
-    bool finished = false;       // under mutex
+    bool finished = false; // under mutex
     std::atomic<bool> fired { false };
     std::thread thread;
 };

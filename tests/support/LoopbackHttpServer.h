@@ -29,6 +29,7 @@ namespace testsupport
 class LoopbackHttpServer
 {
 public:
+    // clang-format off
     enum class Behaviour
     {
         reply,   // a 200 answer with the body and its length
@@ -36,6 +37,7 @@ public:
         endless, // a 200 answer that claims 256 MiB and keeps sending them
         redirect // a 302 answer whose Location is the body
     };
+    // clang-format on
 
     /** replyDelayMs: how long it waits after a request before it answers. */
     /** hostAddress: the loopback address to listen on (any of 127.0.0.0/8). */
@@ -163,8 +165,7 @@ private:
             // Counted at once; each answered on a thread of its own, so that a
             // slow or stalled answer holds up no other connection.
             ++accepted;
-            handlers.emplace_back ([this, connection]
-            {
+            handlers.emplace_back ([this, connection] {
                 handle (connection);
                 ::close (connection);
             });
@@ -215,7 +216,7 @@ private:
         if (behaviour == Behaviour::redirect)
         {
             const std::string moved = "HTTP/1.1 302 Found\r\nServer: loopback\r\nLocation: " + body
-                                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                                      + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
             sendAll (connection, moved.data(), moved.size());
             return;
         }

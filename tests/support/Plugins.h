@@ -20,19 +20,26 @@ inline std::unique_ptr<tarsel2host::HostedPlugin> loadVst3 (double sampleRate = 
 }
 
 /** The deliverables as their hosts find them. */
-enum class Format { vst3, vst2, clap };
+enum class Format
+{
+    vst3,
+    vst2,
+    clap
+};
 
 inline const char* nameOf (Format f)
 {
-    return f == Format::vst3 ? "VST3" : f == Format::vst2 ? "VST2" : "CLAP";
+    return f == Format::vst3 ? "VST3" : f == Format::vst2 ? "VST2"
+                                                          : "CLAP";
 }
 
 inline juce::File vst2Library() { return juce::File (TARSEL2_VST2_PATH); }
-inline juce::File clapFile()    { return juce::File (TARSEL2_CLAP_PATH); }
+inline juce::File clapFile() { return juce::File (TARSEL2_CLAP_PATH); }
 
 inline juce::File pluginFile (Format f)
 {
-    return f == Format::vst3 ? vst3Bundle() : f == Format::vst2 ? vst2Library() : clapFile();
+    return f == Format::vst3 ? vst3Bundle() : f == Format::vst2 ? vst2Library()
+                                                                : clapFile();
 }
 
 /** Loads a built deliverable through the host the render tool uses for it. */

@@ -179,7 +179,7 @@ public:
         embed->updateEmbeddedBounds();
     }
 
-    void visibilityChanged() override     { attachIfShowing(); }
+    void visibilityChanged() override { attachIfShowing(); }
     void parentHierarchyChanged() override { attachIfShowing(); }
 
     /** The plug-in asked for a new size. */
@@ -220,6 +220,7 @@ private:
 };
 
 //==============================================================================
+// clang-format off
 const clap_host_params_t ClapPluginInstance::hostParams = {
     [] (const clap_host_t* h, clap_param_rescan_flags)
     {
@@ -246,34 +247,34 @@ const clap_host_params_t ClapPluginInstance::hostParams = {
         self.flushRequested = true;
     },
 };
+// clang-format on
 
 const clap_host_latency_t ClapPluginInstance::hostLatency = {
-    [] (const clap_host_t* h)
-    {
-        auto& self = from (h);
+    [] (const clap_host_t* h) {
+    auto& self = from (h);
 
-        if (! self.isMainThread())
-            self.breaksThreadRule ("latency.changed off the main thread");
-        else if (self.active && ! self.activating)
-            self.breaksThreadRule ("latency.changed while active (outside activate)");
+    if (! self.isMainThread())
+        self.breaksThreadRule ("latency.changed off the main thread");
+    else if (self.active && ! self.activating)
+        self.breaksThreadRule ("latency.changed while active (outside activate)");
 
-        ++self.latencyChanges;
-        self.refreshLatency();
+    ++self.latencyChanges;
+    self.refreshLatency();
     },
 };
 
 const clap_host_state_t ClapPluginInstance::hostState = {
-    [] (const clap_host_t* h)
-    {
-        auto& self = from (h);
+    [] (const clap_host_t* h) {
+    auto& self = from (h);
 
-        if (! self.isMainThread())
-            self.breaksThreadRule ("state.mark_dirty off the main thread");
+    if (! self.isMainThread())
+        self.breaksThreadRule ("state.mark_dirty off the main thread");
 
-        ++self.dirtyMarks;
+    ++self.dirtyMarks;
     },
 };
 
+// clang-format off
 const clap_host_gui_t ClapPluginInstance::hostGui = {
     [] (const clap_host_t*) {},
     [] (const clap_host_t* h, uint32_t w, uint32_t hgt)
@@ -290,7 +291,9 @@ const clap_host_gui_t ClapPluginInstance::hostGui = {
     [] (const clap_host_t*) { return false; },
     [] (const clap_host_t*, bool) {},
 };
+// clang-format on
 
+// clang-format off
 const clap_host_timer_support_t ClapPluginInstance::hostTimers = {
     [] (const clap_host_t* h, uint32_t periodMs, clap_id* id)
     {
@@ -311,11 +314,14 @@ const clap_host_timer_support_t ClapPluginInstance::hostTimers = {
         return t.size() != before;
     },
 };
+// clang-format on
 
+// clang-format off
 const clap_host_thread_check_t ClapPluginInstance::hostThreadCheck = {
     [] (const clap_host_t* h) { return from (h).isMainThread(); },
     [] (const clap_host_t* h) { return from (h).isAudioThread() || ! juce::MessageManager::existsAndIsCurrentThread(); },
 };
+// clang-format on
 
 bool ClapPluginInstance::isMainThread() const noexcept
 {
@@ -349,10 +355,12 @@ double ClapPluginInstance::getLastOutputValue (clap_id id) const noexcept
     return id < numOutputRecords ? outputRecords[id].lastValue.load() : 0.0;
 }
 
+// clang-format off
 const clap_host_audio_ports_t ClapPluginInstance::hostAudioPorts = {
     [] (const clap_host_t*, uint32_t) { return true; },
     [] (const clap_host_t*, uint32_t) {},
 };
+// clang-format on
 
 const clap_host_audio_ports_config_t ClapPluginInstance::hostPortsConfig = {
     [] (const clap_host_t*) {},
@@ -360,14 +368,14 @@ const clap_host_audio_ports_config_t ClapPluginInstance::hostPortsConfig = {
 
 const void* ClapPluginInstance::getHostExtension (const char* id) const
 {
-    if (id == nullptr)                                  return nullptr;
-    if (std::strcmp (id, CLAP_EXT_PARAMS) == 0)         return &hostParams;
-    if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)        return &hostLatency;
-    if (std::strcmp (id, CLAP_EXT_STATE) == 0)          return &hostState;
-    if (std::strcmp (id, CLAP_EXT_GUI) == 0)            return &hostGui;
-    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)  return &hostTimers;
-    if (std::strcmp (id, CLAP_EXT_THREAD_CHECK) == 0)   return &hostThreadCheck;
-    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0)    return &hostAudioPorts;
+    if (id == nullptr) return nullptr;
+    if (std::strcmp (id, CLAP_EXT_PARAMS) == 0) return &hostParams;
+    if (std::strcmp (id, CLAP_EXT_LATENCY) == 0) return &hostLatency;
+    if (std::strcmp (id, CLAP_EXT_STATE) == 0) return &hostState;
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0) return &hostGui;
+    if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0) return &hostTimers;
+    if (std::strcmp (id, CLAP_EXT_THREAD_CHECK) == 0) return &hostThreadCheck;
+    if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS) == 0) return &hostAudioPorts;
     if (std::strcmp (id, CLAP_EXT_AUDIO_PORTS_CONFIG) == 0) return &hostPortsConfig;
     return nullptr;
 }
@@ -413,8 +421,7 @@ ClapPluginInstance::~ClapPluginInstance()
 std::unique_ptr<ClapPluginInstance> ClapPluginInstance::load (const juce::File& path, juce::String& error)
 {
     std::unique_ptr<ClapPluginInstance> self (new ClapPluginInstance (
-        BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                         .withOutput ("Output", juce::AudioChannelSet::stereo(), true)));
+        BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true)));
     self->file = path;
 
     if (! self->library.open (path.getFullPathName()))
@@ -587,10 +594,8 @@ clap_input_events_t ClapPluginInstance::blockEventList() noexcept
 {
     clap_input_events_t list {};
     list.ctx = this;
-    list.size = [] (const clap_input_events_t* l)
-    { return static_cast<uint32_t> (static_cast<ClapPluginInstance*> (l->ctx)->blockEvents.size()); };
-    list.get = [] (const clap_input_events_t* l, uint32_t index) -> const clap_event_header_t*
-    {
+    list.size = [] (const clap_input_events_t* l) { return static_cast<uint32_t> (static_cast<ClapPluginInstance*> (l->ctx)->blockEvents.size()); };
+    list.get = [] (const clap_input_events_t* l, uint32_t index) -> const clap_event_header_t* {
         auto& events = static_cast<ClapPluginInstance*> (l->ctx)->blockEvents;
         return index < events.size() ? &events[index].header : nullptr;
     };
@@ -670,8 +675,7 @@ clap_output_events_t ClapPluginInstance::outputEventList() noexcept
 {
     clap_output_events_t list {};
     list.ctx = this;
-    list.try_push = [] (const clap_output_events_t* l, const clap_event_header_t* event)
-    {
+    list.try_push = [] (const clap_output_events_t* l, const clap_event_header_t* event) {
         auto& self = *static_cast<ClapPluginInstance*> (l->ctx);
 
         if (event != nullptr && event->space_id == CLAP_CORE_EVENT_SPACE_ID && event->type == CLAP_EVENT_PARAM_VALUE
@@ -753,9 +757,9 @@ void ClapPluginInstance::fillTransport (clap_event_transport_t& t, bool& hasTran
         t.loop_end_beats = beats (loop->ppqEnd);
     }
 
-    if (position->getIsPlaying())   t.flags |= CLAP_TRANSPORT_IS_PLAYING;
+    if (position->getIsPlaying()) t.flags |= CLAP_TRANSPORT_IS_PLAYING;
     if (position->getIsRecording()) t.flags |= CLAP_TRANSPORT_IS_RECORDING;
-    if (position->getIsLooping())   t.flags |= CLAP_TRANSPORT_IS_LOOP_ACTIVE;
+    if (position->getIsLooping()) t.flags |= CLAP_TRANSPORT_IS_LOOP_ACTIVE;
 
     hasTransport = true;
 }
@@ -803,8 +807,7 @@ void ClapPluginInstance::getStateInformation (juce::MemoryBlock& destination)
     juce::MemoryOutputStream stream (destination, false);
     clap_ostream_t out {};
     out.ctx = &stream;
-    out.write = [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t
-    {
+    out.write = [] (const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t {
         static_cast<juce::MemoryOutputStream*> (s->ctx)->write (data, static_cast<size_t> (size));
         return static_cast<int64_t> (size);
     };
@@ -821,8 +824,7 @@ void ClapPluginInstance::setStateInformation (const void* data, int sizeInBytes)
     clap_istream_t in {};
     in.ctx = &stream;
     // Hands out at most 1000 bytes a call, as a host reading a file in pieces would.
-    in.read = [] (const clap_istream_t* s, void* buffer, uint64_t size) -> int64_t
-    { return static_cast<juce::MemoryInputStream*> (s->ctx)->read (buffer, static_cast<int> (juce::jmin<uint64_t> (size, 1000))); };
+    in.read = [] (const clap_istream_t* s, void* buffer, uint64_t size) -> int64_t { return static_cast<juce::MemoryInputStream*> (s->ctx)->read (buffer, static_cast<int> (juce::jmin<uint64_t> (size, 1000))); };
 
     state->load (plugin, &in);
     refreshParameterValues();

@@ -146,7 +146,12 @@ private:
     std::vector<Parameter*> clapParameters;
     Editor* editor = nullptr;
 
-    struct PluginTimer { clap_id id; uint32_t periodMs; double nextDue; };
+    struct PluginTimer
+    {
+        clap_id id;
+        uint32_t periodMs;
+        double nextDue;
+    };
     std::vector<PluginTimer> timers;
     clap_id nextTimerId = 1;
 

@@ -105,7 +105,7 @@ void HostedPlugin::prepare (double rate, int size)
     block.setSize (juce::jmax (2, getNumInputs(), getNumOutputs()), blockSize);
 }
 
-int HostedPlugin::getNumInputs() const  { return plugin->getTotalNumInputChannels(); }
+int HostedPlugin::getNumInputs() const { return plugin->getTotalNumInputChannels(); }
 int HostedPlugin::getNumOutputs() const { return plugin->getTotalNumOutputChannels(); }
 
 void HostedPlugin::processBlock (juce::AudioBuffer<float>& buffer)
@@ -231,10 +231,11 @@ juce::String HostedPlugin::setParameterFromText (const juce::String& assignment,
     if (parameter == nullptr)
         return "no parameter named \"" + name + "\"";
 
-    return setParameterFromTypedText (*parameter, text,
-                                      [this, parameter] (const juce::String& t) { applyText (*parameter, t); },
-                                      [this, parameter] (float v) { applyValue (*parameter, v); },
-                                      note);
+    return setParameterFromTypedText (
+        *parameter, text,
+        [this, parameter] (const juce::String& t) { applyText (*parameter, t); },
+        [this, parameter] (float v) { applyValue (*parameter, v); },
+        note);
 }
 
 juce::MemoryBlock HostedPlugin::getState()

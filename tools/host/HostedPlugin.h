@@ -35,7 +35,7 @@ public:
     void prepare (double sampleRate, int blockSize);
 
     double getSampleRate() const noexcept { return sampleRate; }
-    int getBlockSize() const noexcept     { return blockSize; }
+    int getBlockSize() const noexcept { return blockSize; }
     int getNumInputs() const;
     int getNumOutputs() const;
 

@@ -33,7 +33,8 @@ bool leadingNumber (const juce::String& text, double& number, juce::String& rest
         const int sign = (s[i + 1] == '+' || s[i + 1] == '-') ? 1 : 0;
 
         if (digitAt (i + 1 + sign))
-            for (i += 1 + sign; digitAt (i); ++i) {}
+            for (i += 1 + sign; digitAt (i); ++i)
+            {}
     }
 
     number = s.substring (0, i).getDoubleValue();
@@ -78,7 +79,7 @@ bool isValueText (const juce::String& typed, const juce::String& shown)
         return number < 0.0;
 
     return leadingNumber (shown, shownNumber, shownUnit)
-        && (unit.isEmpty() || shownKey.contains (compared (unit)));
+           && (unit.isEmpty() || shownKey.contains (compared (unit)));
 }
 
 bool isStepped (const juce::AudioProcessorParameter& p)

@@ -71,13 +71,13 @@ bool fromSpec (const juce::String& spec, int numChannels, int numSamples, double
     const auto kind = spec.upToFirstOccurrenceOf (":", false, false).trim().toLowerCase();
     const auto argument = spec.fromFirstOccurrenceOf (":", false, false).trim();
 
-    if (kind == "impulse")       result = impulse (numChannels, numSamples);
-    else if (kind == "sine")     result = sine (numChannels, numSamples, sampleRate,
-                                                argument.isEmpty() ? 440.0 : argument.getDoubleValue());
-    else if (kind == "noise")    result = noise (numChannels, numSamples, 1);
-    else if (kind == "bursts")   result = noiseBursts (numChannels, numSamples, sampleRate, 1);
-    else if (kind == "silence")  result = silence (numChannels, numSamples);
-    else                         return false;
+    if (kind == "impulse") result = impulse (numChannels, numSamples);
+    else if (kind == "sine") result = sine (numChannels, numSamples, sampleRate,
+                                            argument.isEmpty() ? 440.0 : argument.getDoubleValue());
+    else if (kind == "noise") result = noise (numChannels, numSamples, 1);
+    else if (kind == "bursts") result = noiseBursts (numChannels, numSamples, sampleRate, 1);
+    else if (kind == "silence") result = silence (numChannels, numSamples);
+    else return false;
 
     return true;
 }

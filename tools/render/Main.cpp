@@ -93,16 +93,14 @@ Options parse (int argc, char* argv[])
     {
         const auto& a = args[i];
 
-        auto value = [&]() -> juce::String
-        {
+        auto value = [&]() -> juce::String {
             if (i + 1 >= args.size())
                 fail (a + " needs a value");
 
             return args[++i];
         };
 
-        auto number = [&] (double low, double high) -> double
-        {
+        auto number = [&] (double low, double high) -> double {
             const auto text = value();
             const double v = text.getDoubleValue();
 
@@ -112,15 +110,15 @@ Options parse (int argc, char* argv[])
             return v;
         };
 
-        if (a == "--info")                 o.info = true;
-        else if (a == "--input")           o.input = fileArgument (value());
-        else if (a == "--signal")          o.signal = value();
-        else if (a == "--seconds")         o.seconds = number (0.0, 3600.0);
-        else if (a == "--tail")            o.tail = number (0.0, 3600.0);
-        else if (a == "--rate")            o.rate = number (8000.0, 384000.0);
-        else if (a == "--block")           o.block = static_cast<int> (number (1.0, 8192.0));
-        else if (a == "--set")             o.assignments.add (value());
-        else if (a == "--tempo")           o.tempo = number (20.0, 999.0);
+        if (a == "--info") o.info = true;
+        else if (a == "--input") o.input = fileArgument (value());
+        else if (a == "--signal") o.signal = value();
+        else if (a == "--seconds") o.seconds = number (0.0, 3600.0);
+        else if (a == "--tail") o.tail = number (0.0, 3600.0);
+        else if (a == "--rate") o.rate = number (8000.0, 384000.0);
+        else if (a == "--block") o.block = static_cast<int> (number (1.0, 8192.0));
+        else if (a == "--set") o.assignments.add (value());
+        else if (a == "--tempo") o.tempo = number (20.0, 999.0);
         else if (a == "--meter")
         {
             const auto meter = value();
@@ -136,18 +134,30 @@ Options parse (int argc, char* argv[])
             o.meterNumerator = n;
             o.meterDenominator = d;
         }
-        else if (a == "--load-state")      o.loadState = fileArgument (value());
-        else if (a == "--save-state")      o.saveState = fileArgument (value());
-        else if (a == "--output")          o.output = fileArgument (value());
-        else if (a == "--bits")            o.bits = static_cast<int> (number (16.0, 32.0));
-        else if (a == "--quiet")           o.quiet = true;
+        else if (a == "--load-state") o.loadState = fileArgument (value());
+        else if (a == "--save-state") o.saveState = fileArgument (value());
+        else if (a == "--output") o.output = fileArgument (value());
+        else if (a == "--bits") o.bits = static_cast<int> (number (16.0, 32.0));
+        else if (a == "--quiet") o.quiet = true;
         else if (a == "--layout")
         {
             const auto layout = value();
 
-            if (layout == "mono")              { o.numInputs = 1; o.numOutputs = 1; }
-            else if (layout == "mono-stereo")  { o.numInputs = 1; o.numOutputs = 2; }
-            else if (layout == "stereo")       { o.numInputs = 2; o.numOutputs = 2; }
+            if (layout == "mono")
+            {
+                o.numInputs = 1;
+                o.numOutputs = 1;
+            }
+            else if (layout == "mono-stereo")
+            {
+                o.numInputs = 1;
+                o.numOutputs = 2;
+            }
+            else if (layout == "stereo")
+            {
+                o.numInputs = 2;
+                o.numOutputs = 2;
+            }
             else fail ("unknown layout \"" + layout + "\"");
         }
         else if (a.startsWith ("--"))
@@ -178,7 +188,7 @@ void printInfo (tarsel2host::HostedPlugin& hosted)
               << "format:     " << d.pluginFormatName << "\n"
               << "category:   " << d.category << "\n"
               << "channels:   " << p.getTotalNumInputChannels() << " in, "
-                                << p.getTotalNumOutputChannels() << " out\n"
+              << p.getTotalNumOutputChannels() << " out\n"
               << "latency:    " << p.getLatencySamples() << " samples\n"
               << "parameters: " << p.getParameters().size() << "\n";
 
@@ -381,9 +391,7 @@ int run (const Options& o)
               << "rendered: " << juce::String (seconds, 2) << " s at " << rate << " Hz, blocks of "
               << o.block << ", " << o.numInputs << " in / " << o.numOutputs << " out -> "
               << o.output.getFullPathName() << "\n"
-              << "tempo:    " << (playing ? juce::String (tempo) + " BPM, " + juce::String (numerator) + "/"
-                                               + juce::String (denominator) + ", playing"
-                                             : juce::String ("no transport")) << "\n"
+              << "tempo:    " << (playing ? juce::String (tempo) + " BPM, " + juce::String (numerator) + "/" + juce::String (denominator) + ", playing" : juce::String ("no transport")) << "\n"
               << "latency:  " << hosted->instance().getLatencySamples() << " samples\n"
               << "peak:     " << decibels (levels.peak) << "\n"
               << "rms:      " << decibels (levels.rms) << "\n"

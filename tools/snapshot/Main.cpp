@@ -61,8 +61,7 @@ int main (int argc, char** argv)
     juce::String locks;
     juce::StringArray assignments;
 
-    const auto adjustment = [] (const juce::String& option, const juce::String& text)
-    {
+    const auto adjustment = [] (const juce::String& option, const juce::String& text) {
         const auto v = text.getFloatValue();
         if (! text.containsOnly ("-+0123456789.") || text.isEmpty() || v < -0.3f || v > 0.3f)
             fail (option + " takes a number from -0.3 to 0.3, not \"" + text + "\"");
@@ -72,8 +71,7 @@ int main (int argc, char** argv)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
-        auto value = [&]
-        {
+        auto value = [&] {
             if (i + 1 >= args.size())
                 fail (a + " needs a value");
             return args[++i];
