@@ -1,5 +1,7 @@
 #include "effect/Tarsel2Parameters.h"
 
+#include "framework/ParameterGesture.h"
+
 #include <cmath>
 #include <limits>
 
@@ -22,7 +24,7 @@ bool finiteNumber (const juce::String& s, float& t)
 /** The nearest division of a rate, or -1 when there is none. */
 int nearestDivision (float v)
 {
-    const int index = juce::roundToInt (v * 19.0f);
+    const int index = juce::roundToInt (v * static_cast<float> (tempoDivisions.size() - 1));
     return index >= 0 && index < (int) tempoDivisions.size() ? index : -1;
 }
 
@@ -468,9 +470,7 @@ void Tarsel2::notifyHostOfLinkedHeads()
         if (head == nullptr)
             continue;
 
-        head->beginChangeGesture();
-        head->sendValueChangedMessageToListeners (head->getValue());
-        head->endChangeGesture();
+        wendle::announceWithGesture (*head);
     }
 }
 

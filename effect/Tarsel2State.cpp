@@ -3,6 +3,8 @@
 
 #include "effect/Tarsel2.h"
 
+#include "framework/ParameterGesture.h"
+
 #include "framework/WendleParameterChoice.h"
 #include "framework/XmlIntake.h"
 
@@ -144,9 +146,7 @@ void Tarsel2::applyStateXml (const juce::XmlElement* state, bool fromPreset)
     // own locks or do real work, which must not stall the audio callback.
     for (const auto& change : changes)
     {
-        change.parameter->beginChangeGesture();
-        change.parameter->sendValueChangedMessageToListeners (change.parameter->getValue());
-        change.parameter->endChangeGesture();
+        wendle::announceWithGesture (*change.parameter);
     }
 }
 

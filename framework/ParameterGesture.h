@@ -15,4 +15,13 @@ inline void setWithGesture (juce::AudioProcessorParameter& parameter, float norm
     parameter.endChangeGesture();
 }
 
+/** Tells the host of a value the parameter already holds (set where the host
+    could not be told at once), inside a change gesture of its own. */
+inline void announceWithGesture (juce::AudioProcessorParameter& parameter)
+{
+    parameter.beginChangeGesture();
+    parameter.sendValueChangedMessageToListeners (parameter.getValue());
+    parameter.endChangeGesture();
+}
+
 } // namespace wendle
