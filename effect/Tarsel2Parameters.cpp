@@ -223,64 +223,35 @@ void Pointers::set (Index i, juce::RangedAudioParameter* p) noexcept
 
     byIndex[(size_t) i] = p;
 
+    // clang-format off
     switch (i)
     {
-#define TARSEL2_SET_POINTER(member) \
- case Index::member: member = dynamic_cast<decltype (member)> (p); break;
+       #define TARSEL2_SET_POINTER(member) \
+        case Index::member: member = dynamic_cast<decltype (member)> (p); break;
 
-        TARSEL2_SET_POINTER (RepeatRateGlobal)
-        TARSEL2_SET_POINTER (RepeatRateHead1)
-        TARSEL2_SET_POINTER (RepeatRateHead2)
-        TARSEL2_SET_POINTER (RepeatRateHead3)
-        TARSEL2_SET_POINTER (Sync)
-        TARSEL2_SET_POINTER (Intensity)
-        TARSEL2_SET_POINTER (EchoVolume)
-        TARSEL2_SET_POINTER (Mode)
-        TARSEL2_SET_POINTER (WowFlutter)
-        TARSEL2_SET_POINTER (TapeType)
-        TARSEL2_SET_POINTER (TapeTouch)
-        TARSEL2_SET_POINTER (DropOut)
-        TARSEL2_SET_POINTER (PreEmphasis)
-        TARSEL2_SET_POINTER (Bass)
-        TARSEL2_SET_POINTER (Treble)
-        TARSEL2_SET_POINTER (ReverbVolume)
-        TARSEL2_SET_POINTER (ReverbDecay)
-        TARSEL2_SET_POINTER (ReverbType)
-        TARSEL2_SET_POINTER (Noise)
-        TARSEL2_SET_POINTER (NoiseEnvelope)
-        TARSEL2_SET_POINTER (InputVolume)
-        TARSEL2_SET_POINTER (OutputVolume)
-        TARSEL2_SET_POINTER (WetOnly)
-        TARSEL2_SET_POINTER (Send)
-        TARSEL2_SET_POINTER (Bypass)
-        TARSEL2_SET_POINTER (VolumeHead1)
-        TARSEL2_SET_POINTER (VolumeHead2)
-        TARSEL2_SET_POINTER (VolumeHead3)
-        TARSEL2_SET_POINTER (PanHead1)
-        TARSEL2_SET_POINTER (PanHead2)
-        TARSEL2_SET_POINTER (PanHead3)
-        TARSEL2_SET_POINTER (LowCut)
-        TARSEL2_SET_POINTER (HiCut)
-        TARSEL2_SET_POINTER (Drops)
-        TARSEL2_SET_POINTER (RateBallistic)
-        TARSEL2_SET_POINTER (VariableSpeed)
-        TARSEL2_SET_POINTER (SoftClip)
-        TARSEL2_SET_POINTER (EQtoReverb)
-        TARSEL2_SET_POINTER (HQ)
-        TARSEL2_SET_POINTER (MonoSum)
-        TARSEL2_SET_POINTER (Stereo)
-        TARSEL2_SET_POINTER (StereoDelay)
-        TARSEL2_SET_POINTER (NoiseTone)
-        TARSEL2_SET_POINTER (PreAmp)
-        TARSEL2_SET_POINTER (MeterGain)
-        TARSEL2_SET_POINTER (Oversample)
-        TARSEL2_SET_POINTER (Mix)
+        TARSEL2_SET_POINTER (RepeatRateGlobal)  TARSEL2_SET_POINTER (RepeatRateHead1)  TARSEL2_SET_POINTER (RepeatRateHead2)
+        TARSEL2_SET_POINTER (RepeatRateHead3)   TARSEL2_SET_POINTER (Sync)             TARSEL2_SET_POINTER (Intensity)
+        TARSEL2_SET_POINTER (EchoVolume)        TARSEL2_SET_POINTER (Mode)             TARSEL2_SET_POINTER (WowFlutter)
+        TARSEL2_SET_POINTER (TapeType)          TARSEL2_SET_POINTER (TapeTouch)        TARSEL2_SET_POINTER (DropOut)
+        TARSEL2_SET_POINTER (PreEmphasis)       TARSEL2_SET_POINTER (Bass)             TARSEL2_SET_POINTER (Treble)
+        TARSEL2_SET_POINTER (ReverbVolume)      TARSEL2_SET_POINTER (ReverbDecay)      TARSEL2_SET_POINTER (ReverbType)
+        TARSEL2_SET_POINTER (Noise)             TARSEL2_SET_POINTER (NoiseEnvelope)    TARSEL2_SET_POINTER (InputVolume)
+        TARSEL2_SET_POINTER (OutputVolume)      TARSEL2_SET_POINTER (WetOnly)          TARSEL2_SET_POINTER (Send)
+        TARSEL2_SET_POINTER (Bypass)            TARSEL2_SET_POINTER (VolumeHead1)      TARSEL2_SET_POINTER (VolumeHead2)
+        TARSEL2_SET_POINTER (VolumeHead3)       TARSEL2_SET_POINTER (PanHead1)         TARSEL2_SET_POINTER (PanHead2)
+        TARSEL2_SET_POINTER (PanHead3)          TARSEL2_SET_POINTER (LowCut)           TARSEL2_SET_POINTER (HiCut)
+        TARSEL2_SET_POINTER (Drops)             TARSEL2_SET_POINTER (RateBallistic)    TARSEL2_SET_POINTER (VariableSpeed)
+        TARSEL2_SET_POINTER (SoftClip)          TARSEL2_SET_POINTER (EQtoReverb)       TARSEL2_SET_POINTER (HQ)
+        TARSEL2_SET_POINTER (MonoSum)           TARSEL2_SET_POINTER (Stereo)           TARSEL2_SET_POINTER (StereoDelay)
+        TARSEL2_SET_POINTER (NoiseTone)         TARSEL2_SET_POINTER (PreAmp)           TARSEL2_SET_POINTER (MeterGain)
+        TARSEL2_SET_POINTER (Oversample)        TARSEL2_SET_POINTER (Mix)
 
-#undef TARSEL2_SET_POINTER
+       #undef TARSEL2_SET_POINTER
 
         case Index::numParameters:
             break;
     }
+    // clang-format on
 }
 
 } // namespace tarsel2params
@@ -342,8 +313,7 @@ void Tarsel2::createParameters()
             case OwnTexts::head2Rate:
             case OwnTexts::head3Rate:
             {
-                const int head = kind == OwnTexts::head1Rate ? 0 : kind == OwnTexts::head2Rate ? 1
-                                                                                               : 2;
+                const int head = kind == OwnTexts::head1Rate ? 0 : (kind == OwnTexts::head2Rate ? 1 : 2);
                 return { [this, syncOn, head] (float, float v, int) { return headRateText (head, v, isHeadEnabledForTexts (head), syncOn()); },
                          [syncOn, head] (const juce::String& s) { return repeatRateFromText (s, head, syncOn()); } };
             }

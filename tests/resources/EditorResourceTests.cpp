@@ -29,10 +29,10 @@ struct BitmapCase
     Alpha alpha;
 };
 
+// clang-format off
 #define TARSEL2_BITMAP(id, w, h, frames, frameHeight, alpha) \
- { \
-  #id, BinaryData::id, BinaryData::id##Size, w, h, frames, frameHeight, Alpha::alpha \
- }
+    { #id, BinaryData::id, BinaryData::id##Size, w, h, frames, frameHeight, Alpha::alpha }
+// clang-format on
 
 const BitmapCase bitmaps[] = {
     TARSEL2_BITMAP (bg_2_png, 2000, 1260, 1, 1260, opaque),
@@ -92,10 +92,9 @@ struct DrawingCase
     float viewWidth, viewHeight;
 };
 
-#define TARSEL2_DRAWING(id, w, h) \
- { \
-  #id, BinaryData::id, BinaryData::id##Size, w, h \
- }
+// clang-format off
+#define TARSEL2_DRAWING(id, w, h) { #id, BinaryData::id, BinaryData::id##Size, w, h }
+// clang-format on
 
 const DrawingCase drawings[] = {
     TARSEL2_DRAWING (corner_svg, 512.0f, 512.0f),
