@@ -201,7 +201,7 @@ void importOlderPresetsWithDialog (juce::Component& owner, Tarsel2& processor, w
 
         if (! job.start (source, presetsFolder.getChildFile (importedPresetsFolderName),
                          processor.getParams().TapeType->getNormalisableRange(), finished))
-            wendle::DialogPort::current().showMessage (owner, importDoneTitle, importBusyMessage);
+            wendle::DialogPort::current().showMessage (owner, importBusyTitle, importBusyMessage);
     });
 }
 

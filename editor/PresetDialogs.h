@@ -40,6 +40,7 @@ inline constexpr const char* deleteQuestion = "Are you sure you want to delete "
 inline constexpr const char* importTitle = "Choose a folder of old presets";
 inline constexpr const char* importDoneTitle = "Import Finished";
 inline constexpr const char* importDoneMessage = "You can find the presets in the Imported Presets folder";
+inline constexpr const char* importBusyTitle = "Import Running";
 inline constexpr const char* importBusyMessage = "An import is still running. When it has finished, import again.";
 
 /** What the save dialog proposes for the preset shown (its full path, empty

@@ -325,13 +325,20 @@ TEST_F (HostilePresetThreads, AnImportOfTwentyThousandPresetsLeavesTheEditorResp
     heartbeat.startTimer (10);
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto done = awaitRequest (2, 60000);
+
+    // A second folder chosen meanwhile is not imported; the user is told why.
+    dialogs.script.push_back ({ root.get(), true });
+    importOlderPresetsWithDialog (*panel, processor, panel->box, panel->importer);
+    EXPECT_EQ (awaitRequest (3, 60000).title, "Import Running");
+
+    const auto done = awaitRequest (4, 60000);
     heartbeat.stopTimer();
 
     std::cout << "import of 20,000 presets: " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - started)
               << " ms, longest pause of the message loop " << juce::roundToInt (heartbeat.longest) << " ms\n";
 
     EXPECT_EQ (done.title, "Import Finished");
+    EXPECT_EQ (dialogs.requests[2].message, presetdialogs::importBusyMessage);
     EXPECT_EQ (done.message, "20000 presets imported.\n\nYou can find the presets in the Imported Presets folder");
     EXPECT_LT (heartbeat.longest, 500.0 * slowdown) << "the list read afterwards included";
     EXPECT_EQ (panel->box.getNumPresets(), 20000);
