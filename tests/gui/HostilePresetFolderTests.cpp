@@ -59,30 +59,12 @@ std::string presetWithIntensity (float intensity)
            + "\"/>\r\n";
 }
 
-class HostilePresets : public testing::Test
+class HostilePresets : public PresetDialogFixture
 {
 public:
-    ScopedDocumentsRoot root;
-    Tarsel2 processor;
-    wendle::ScriptedDialogPort dialogs;
-    wendle::DialogPort::ScopedOverride dialogOverride { dialogs };
-    std::unique_ptr<Panel> panel = std::make_unique<Panel>();
-
-    juce::File presets() const { return root.presetsFolder(); }
     std::string presetsPath() const { return presets().getFullPathName().toStdString(); }
 
     float intensity() { return processor.getParams().Intensity->getValue(); }
-
-    wendle::DialogPort::Request awaitRequest (size_t n, int timeoutMs = 5000)
-    {
-        if (! pumpUntil ([&] { return dialogs.requests.size() >= n; }, timeoutMs))
-        {
-            ADD_FAILURE() << "no request " << n;
-            return {};
-        }
-
-        return dialogs.requests[n - 1];
-    }
 
     /** Dates the folder an hour back, as a folder left alone for a while is. */
     static void settle (const juce::File& folder)

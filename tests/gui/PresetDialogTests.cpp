@@ -22,17 +22,9 @@ namespace
 {
 using Panel = PresetPanelStandIn;
 
-class PresetDialogs : public testing::Test
+class PresetDialogs : public PresetDialogFixture
 {
 public:
-    ScopedDocumentsRoot root;
-    Tarsel2 processor;
-    wendle::ScriptedDialogPort dialogs;
-    wendle::DialogPort::ScopedOverride dialogOverride { dialogs };
-    std::unique_ptr<Panel> panel = std::make_unique<Panel>();
-
-    juce::File presets() const { return root.presetsFolder(); }
-
     /** A preset written by the product, with Intensity at the value. */
     juce::File writePreset (const juce::String& relativePath, float intensity)
     {
@@ -40,18 +32,6 @@ public:
         const auto file = presets().getChildFile (relativePath);
         EXPECT_TRUE (processor.savePresetFile (file).wasOk());
         return file;
-    }
-
-    /** Runs the message loop until the dialog port has seen n requests. */
-    wendle::DialogPort::Request awaitRequest (size_t n)
-    {
-        if (! pumpUntil ([&] { return dialogs.requests.size() >= n; }))
-        {
-            ADD_FAILURE() << "no request " << n;
-            return {};
-        }
-
-        return dialogs.requests[n - 1];
     }
 
     /** The scripted answer of the last request, delivered: the loop runs once more. */
@@ -67,6 +47,7 @@ public:
         return processor.getParams().Intensity->getValue();
     }
 };
+
 /** The cases that import: the import converts on a thread of its own. */
 class PresetDialogThreads : public PresetDialogs
 {
