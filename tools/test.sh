@@ -34,9 +34,10 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
 
-# Under ThreadSanitizer every test runs several times slower and heavier:
-# half as many at once keeps the tests that bound time meaningful.
+# Under the sanitizers every test runs several times slower and heavier:
+# half as many at once keeps the tests that bound time meaningful (and the
+# leak checker's stopping of every thread at exit reliable).
 jobs="$(nproc)"
-[ "$build" = build/tsan ] && jobs=$(( jobs > 3 ? jobs / 2 : 2 ))
+[ "$build" != build/tests ] && jobs=$(( jobs > 3 ? jobs / 2 : 2 ))
 
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "${ctest_args[@]}" "$@"
