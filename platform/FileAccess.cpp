@@ -111,8 +111,7 @@ FileKind kindOfMode (mode_t mode) noexcept
 
 FileKind kindOfNative (const std::string& path)
 {
-    struct stat info
-    {};
+    struct stat info = {};
 
     if (::stat (path.c_str(), &info) == 0)
         return kindOfMode (info.st_mode);
@@ -160,28 +159,55 @@ bool writeAll (int fd, const char* data, size_t numBytes)
     return true;
 }
 
+/** What the link at the path points to, made absolute against the link's
+    folder; empty when the path is no link. */
+std::string resolvedLinkOf (const std::string& path, bool* targetWasAbsolute = nullptr)
+{
+    char buffer[PATH_MAX];
+    const auto length = ::readlink (path.c_str(), buffer, sizeof (buffer) - 1);
+
+    if (length <= 0)
+        return {};
+
+    std::string target (buffer, static_cast<size_t> (length));
+
+    if (targetWasAbsolute != nullptr)
+        *targetWasAbsolute = target[0] == '/';
+
+    return target[0] == '/' ? target : parentOf (path) + "/" + target;
+}
+
 /** Where a write to the path lands: the end of its chain of links. */
 std::string writeTargetOf (std::string path)
 {
     for (int hops = 0; hops < 32; ++hops)
     {
-        struct stat info
-        {};
+        struct stat info = {};
 
         if (::lstat (path.c_str(), &info) != 0 || ! S_ISLNK (info.st_mode))
             return path;
 
-        char buffer[PATH_MAX];
-        const auto length = ::readlink (path.c_str(), buffer, sizeof (buffer) - 1);
+        path = resolvedLinkOf (path);
 
-        if (length <= 0)
+        if (path.empty())
             return {};
-
-        std::string target (buffer, static_cast<size_t> (length));
-        path = target[0] == '/' ? target : parentOf (path) + "/" + target;
     }
 
     return {}; // a loop of links
+}
+
+/** Opens the path for reading, without waiting, when it is a regular file. */
+ReadStatus openRegularFile (const std::string& path, Descriptor& in, struct stat& info)
+{
+    in.fd = path.empty() ? -1 : openForReading (path);
+
+    if (in.fd < 0)
+        return path.empty() || errno == ENOENT || errno == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
+
+    if (::fstat (in.fd, &info) != 0)
+        return ReadStatus::unreadable;
+
+    return S_ISREG (info.st_mode) ? ReadStatus::ok : ReadStatus::notRegularFile;
 }
 #endif
 } // namespace
@@ -417,8 +443,7 @@ FileKind kindOf (const juce::File& file)
 
 bool isLink (const juce::File& file)
 {
-    struct stat info
-    {};
+    struct stat info = {};
     const auto path = nativePathOf (file);
     return ! path.empty() && ::lstat (path.c_str(), &info) == 0 && S_ISLNK (info.st_mode);
 }
@@ -429,22 +454,8 @@ juce::File linkTarget (const juce::File& file, bool* targetWasAbsolute)
         *targetWasAbsolute = false;
 
     const auto path = nativePathOf (file);
-
-    if (path.empty())
-        return {};
-
-    char buffer[PATH_MAX];
-    const auto length = ::readlink (path.c_str(), buffer, sizeof (buffer) - 1);
-
-    if (length <= 0)
-        return {};
-
-    std::string target (buffer, static_cast<size_t> (length));
-
-    if (targetWasAbsolute != nullptr)
-        *targetWasAbsolute = target[0] == '/';
-
-    return fileFromNative (target[0] == '/' ? target : parentOf (path) + "/" + target);
+    const auto target = path.empty() ? std::string() : resolvedLinkOf (path, targetWasAbsolute);
+    return target.empty() ? juce::File() : fileFromNative (target);
 }
 
 juce::File realPathOf (const juce::File& file)
@@ -482,8 +493,7 @@ bool isSameOrBelow (const juce::File& path, const juce::File& folder)
 
 juce::Time modificationTime (const juce::File& file)
 {
-    struct stat info
-    {};
+    struct stat info = {};
     const auto path = nativePathOf (file);
 
     if (path.empty() || ::stat (path.c_str(), &info) != 0)
@@ -495,24 +505,11 @@ juce::Time modificationTime (const juce::File& file)
 ReadStatus readRegularFile (const juce::File& file, size_t maximumBytes, juce::MemoryBlock& content)
 {
     content.reset();
-    const auto path = nativePathOf (file);
+    Descriptor in { -1 };
+    struct stat info = {};
 
-    if (path.empty())
-        return ReadStatus::missing;
-
-    Descriptor in { openForReading (path) };
-
-    if (in.fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
-
-    struct stat info
-    {};
-
-    if (::fstat (in.fd, &info) != 0)
-        return ReadStatus::unreadable;
-
-    if (! S_ISREG (info.st_mode))
-        return ReadStatus::notRegularFile;
+    if (const auto opened = openRegularFile (nativePathOf (file), in, info); opened != ReadStatus::ok)
+        return opened;
 
     if (info.st_size > static_cast<off_t> (maximumBytes))
         return ReadStatus::tooLarge;
@@ -553,16 +550,10 @@ ReadStatus readRegularFile (const juce::File& file, size_t maximumBytes, juce::M
 bool readStartOfRegularFile (const juce::File& file, size_t numBytes, juce::MemoryBlock& content)
 {
     content.reset();
-    const auto path = nativePathOf (file);
+    Descriptor in { -1 };
+    struct stat info = {};
 
-    if (path.empty())
-        return false;
-
-    Descriptor in { openForReading (path) };
-    struct stat info
-    {};
-
-    if (in.fd < 0 || ::fstat (in.fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    if (openRegularFile (nativePathOf (file), in, info) != ReadStatus::ok)
         return false;
 
     content.setSize (numBytes);
@@ -621,8 +612,7 @@ bool replaceFileContent (const juce::File& target, const void* data, size_t numB
     if (path.empty() || path.back() == '/')
         return false;
 
-    struct stat existing
-    {};
+    struct stat existing = {};
     const bool exists = ::stat (path.c_str(), &existing) == 0;
 
     if (! exists && errno != ENOENT)
@@ -706,8 +696,7 @@ bool listFolder (const juce::File& folder, std::vector<FolderEntry>& entries, Wa
                 break;
             case DT_UNKNOWN:
             {
-                struct stat info
-                {};
+                struct stat info = {};
                 link = ::lstat (childPath.c_str(), &info) == 0 && S_ISLNK (info.st_mode);
                 kind = kindOfNative (childPath);
                 break;

@@ -48,8 +48,7 @@ bool writeRaw (const std::string& path, const std::string& bytes)
 
 bool existsRaw (const std::string& path)
 {
-    struct stat info
-    {};
+    struct stat info = {};
     return ::lstat (path.c_str(), &info) == 0;
 }
 

@@ -282,8 +282,7 @@ protected:
     /** When the settings file was last written, in nanoseconds; 0 when there is none. */
     std::int64_t settingsWritten() const
     {
-        struct stat s
-        {};
+        struct stat s = {};
         if (stat (settingsFile().getFullPathName().toRawUTF8(), &s) != 0)
             return 0;
 

@@ -79,8 +79,7 @@ TEST (FileAccess, AReplacedFileKeepsItsPermissionsAndOnlyRegularFilesAreReplaced
 
     ASSERT_TRUE (replaceFileContent (file, "new", 3));
     EXPECT_EQ (file.loadFileAsString(), "new");
-    struct stat info
-    {};
+    struct stat info = {};
     ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 07777, 0640u);
 

@@ -87,8 +87,7 @@ inline bool plant (Hostile h, const juce::File& file, const std::string& oversiz
 inline std::string fingerprintOf (const juce::File& file)
 {
     const auto path = file.getFullPathName().toStdString();
-    struct stat info
-    {};
+    struct stat info = {};
 
     if (::lstat (path.c_str(), &info) != 0)
         return "missing";
@@ -120,8 +119,7 @@ inline void releaseFifoReaders (const juce::File& folder)
 {
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
     {
-        struct stat info
-        {};
+        struct stat info = {};
         const auto path = entry.getFile().getFullPathName().toStdString();
 
         if (::lstat (path.c_str(), &info) == 0 && S_ISFIFO (info.st_mode))
