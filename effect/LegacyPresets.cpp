@@ -175,7 +175,7 @@ struct Walk
         root of the disk, say) is not followed. */
     bool staysInside (const juce::File& file) const
     {
-        const auto real = wendle::realPathOf (file);
+        const auto real = wendle::platform::realPathOf (file);
         return real != juce::File() && wendle::platform::isSameOrBelow (real, source)
                && ! (destination != juce::File() && wendle::platform::isSameOrBelow (real, destination));
     }
@@ -213,8 +213,8 @@ juce::File nearestExistingFolder (juce::File folder)
 
 bool readsBackAsPreset (const juce::File& file)
 {
-    return PresetFiles::hasMarker (file)
-           && wendle::XmlIntake::parseFile (file, wendle::XmlIntake::stateLimit) != nullptr;
+    std::unique_ptr<juce::XmlElement> state;
+    return PresetFiles::readState (file, state) && state != nullptr;
 }
 } // namespace
 
@@ -256,8 +256,8 @@ LegacyImportResult importLegacyPresets (const juce::File& source, const juce::Fi
     // The whole list is made before anything is written, and the destination
     // counts as walked already, so no converted file is found again.
     Walk walk;
-    walk.source = wendle::realPathOf (source);
-    walk.destination = wendle::realPathOf (destination);
+    walk.source = wendle::platform::realPathOf (source);
+    walk.destination = wendle::platform::realPathOf (destination);
     walk.cancel = cancel;
     walk.visits.enter (destination, 0);
     walk.visits.enter (source, 0);

@@ -7,15 +7,10 @@
 namespace wendle
 {
 
-juce::File realPathOf (const juce::File& path)
-{
-    return platform::realPathOf (path);
-}
-
 bool isSameOrInside (const juce::File& path, const juce::File& folder)
 {
-    const auto realPath = realPathOf (path);
-    const auto realFolder = realPathOf (folder);
+    const auto realPath = platform::realPathOf (path);
+    const auto realFolder = platform::realPathOf (folder);
 
     if (realPath == juce::File() || realFolder == juce::File())
         return false;
@@ -31,7 +26,7 @@ bool FolderVisits::enter (const juce::File& folder, int depth)
     if (depth > maximumDepth)
         return false;
 
-    const auto real = realPathOf (folder);
+    const auto real = platform::realPathOf (folder);
 
     if (real == juce::File() || platform::kindOf (real) != platform::FileKind::folder)
         return false;

@@ -10,11 +10,6 @@
 namespace wendle
 {
 
-/** The path with every link and junction on the way resolved and "." and ".."
-    taken out; juce::File() when nothing exists there. Two paths that reach one
-    folder through different links give the same real path. */
-juce::File realPathOf (const juce::File& path);
-
 /** True when the path is the folder or lies anywhere below it, both taken by
     their real paths (so a link into the folder counts as inside). False when
     either does not exist. */

@@ -82,7 +82,7 @@ juce::File ComboboxSubmenu::getPresetsFolder() const
 
 int ComboboxSubmenu::comparePresetPaths (const juce::String& first, const juce::String& second)
 {
-    return lastPartOf (first).compareNatural (lastPartOf (second), false);
+    return compareNamesNaturally (lastPartOf (first), lastPartOf (second));
 }
 
 //==============================================================================
