@@ -1,5 +1,6 @@
 #include "effect/PresetFiles.h"
 
+#include "framework/XmlIntake.h"
 #include "platform/FileAccess.h"
 
 #include <cstdint>
@@ -32,6 +33,19 @@ bool PresetFiles::hasMarker (const juce::File& file)
 bool PresetFiles::hasMarker (const void* data, size_t numBytes)
 {
     return numBytes > 0 && hexTextOf (data, juce::jmin (numBytes, markerWindow)).contains (marker);
+}
+
+bool PresetFiles::readState (const juce::File& file, std::unique_ptr<juce::XmlElement>& state)
+{
+    state.reset();
+    juce::MemoryBlock content;
+
+    if (wendle::platform::readRegularFile (file, wendle::XmlIntake::stateLimit, content) != wendle::platform::ReadStatus::ok
+        || ! hasMarker (content.getData(), content.getSize()))
+        return false;
+
+    state = wendle::XmlIntake::parse (content.getData(), content.getSize(), wendle::XmlIntake::stateLimit);
+    return true;
 }
 
 juce::File PresetFiles::fileForName (const juce::File& folder, const juce::String& name)

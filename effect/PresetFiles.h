@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 /** The preset file format's helpers: the marker test on a file's first bytes,
     the safe mapping of a typed name into the presets folder, and the limits.
 
@@ -29,6 +31,12 @@ public:
     static bool hasMarker (const juce::File& file);
     /** The same test on bytes already read (the first markerWindow count). */
     static bool hasMarker (const void* data, size_t numBytes);
+
+    /** Reads a preset file once: false, and nothing read, when it is no
+        regular file within the state cap or its first bytes lack the marker;
+        otherwise true, with state the document as the XML intake takes it
+        (null when it is not XML). */
+    static bool readState (const juce::File& file, std::unique_ptr<juce::XmlElement>& state);
 
     /** The file for a name the user typed, inside the folder: ".mvp" is added
         when missing. Gives an empty juce::File when the name could leave the

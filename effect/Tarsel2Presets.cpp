@@ -33,15 +33,10 @@ void Tarsel2::loadPresetFile (const juce::String& path)
 
     // Too large a file, or anything but a regular file (a FIFO would block a
     // plain open), is refused before anything is read from it.
-    juce::MemoryBlock content;
+    std::unique_ptr<juce::XmlElement> state;
 
-    if (wendle::platform::readRegularFile (juce::File (path), wendle::XmlIntake::stateLimit, content)
-            != wendle::platform::ReadStatus::ok
-        || ! PresetFiles::hasMarker (content.getData(), content.getSize()))
-        return;
-
-    const auto state = wendle::XmlIntake::parse (content.getData(), content.getSize(), wendle::XmlIntake::stateLimit);
-    applyStateXml (state.get(), true);
+    if (PresetFiles::readState (juce::File (path), state))
+        applyStateXml (state.get(), true);
 }
 
 juce::Result Tarsel2::savePresetFile (const juce::File& file)

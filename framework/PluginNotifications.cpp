@@ -225,31 +225,25 @@ void PluginNotifications::startCheck()
 
     cacheFile = juce::File (settings.getNotificationCacheFile());
 
-    switch (cacheFile.getFullPathName().isNotEmpty() ? platform::kindOf (cacheFile) : platform::FileKind::missing)
+    // Read once: what it holds is shown when it is fresh.
+    juce::MemoryBlock content;
+    const auto read = cacheFile.getFullPathName().isNotEmpty() ? platform::readRegularFile (cacheFile, replyLimit, content)
+                                                               : platform::ReadStatus::missing;
+
+    if (read == platform::ReadStatus::missing)
     {
-        case platform::FileKind::regularFile:
-        {
-            // A cache over the cap, or one we may not read, is left as it is:
-            // a reply could not replace it either.
-            juce::MemoryBlock content;
-
-            if (platform::readRegularFile (cacheFile, replyLimit, content) != platform::ReadStatus::ok)
-                return;
-
-            if (isCacheFresh())
-                parseCache();
-            break;
-        }
-
-        case platform::FileKind::missing:
-            platform::createEmptyFile (cacheFile);
-            break;
-
-        case platform::FileKind::folder:
-        case platform::FileKind::other:
-            // A FIFO, a device or a folder where the cache belongs: nothing is
-            // read from it or written over it, so there is nothing to fetch for.
-            return;
+        platform::createEmptyFile (cacheFile);
+    }
+    else if (read != platform::ReadStatus::ok)
+    {
+        // A FIFO, a device or a folder where the cache belongs, or a cache over
+        // the cap or one we may not read: nothing is read from it or written
+        // over it, so there is nothing to fetch for.
+        return;
+    }
+    else if (isCacheFresh())
+    {
+        showRecordsOf (content);
     }
 
     address = settings.getGlobalString (addressKey, identity.defaultAddress).trim();
@@ -521,10 +515,17 @@ void PluginNotifications::keepReply (const juce::MemoryBlock& reply)
 //==============================================================================
 void PluginNotifications::parseCache()
 {
+    juce::MemoryBlock content;
+    platform::readRegularFile (cacheFile, replyLimit, content);
+    showRecordsOf (content);
+}
+
+void PluginNotifications::showRecordsOf (const juce::MemoryBlock& cache)
+{
     juce::Array<NotificationInfo> parsed;
     bool announces = false;
 
-    if (const auto document = XmlIntake::parseFile (cacheFile, replyLimit);
+    if (const auto document = XmlIntake::parse (cache.getData(), cache.getSize(), replyLimit);
         document != nullptr && document->getTagName().equalsIgnoreCase (rootTag))
     {
         const auto version = document->getStringAttribute (versionAttribute);

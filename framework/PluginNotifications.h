@@ -138,6 +138,8 @@ private:
     void fetch();
     void keepReply (const juce::MemoryBlock& reply);
     void waitForOtherRequest();
+    /** Rebuilds the records from the cache's bytes. */
+    void showRecordsOf (const juce::MemoryBlock& cache);
     bool isCacheFresh() const;
 
     const Identity identity;

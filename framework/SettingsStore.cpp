@@ -69,12 +69,11 @@ juce::XmlElement* SettingsStore::load (std::unique_ptr<juce::XmlElement>& cache,
                                        const juce::String& rootTag)
 {
     const juce::File file (path);
-
-    if (platform::kindOf (file) == platform::FileKind::missing)
-        platform::createEmptyFile (file);
-
     auto status = platform::ReadStatus::ok;
     auto parsed = XmlIntake::parseFile (file, XmlIntake::settingsLimit, &status);
+
+    if (status == platform::ReadStatus::missing)
+        platform::createEmptyFile (file);
 
     if (status != platform::ReadStatus::ok && status != platform::ReadStatus::missing)
     {
