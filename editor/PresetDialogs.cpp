@@ -12,13 +12,6 @@ namespace presetdialogs
 {
 namespace
 {
-/** The text after the last separator of either kind. */
-juce::String lastPartOf (const juce::String& path)
-{
-    const int cut = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
-    return path.substring (cut + 1);
-}
-
 juce::String counted (int count, const char* singular, const char* plural)
 {
     return juce::String (count) + " " + (count == 1 ? singular : plural);
@@ -38,7 +31,7 @@ juce::File proposedSaveFile (const juce::String& currentPresetPath, const juce::
         && wendle::platform::kindOf (juce::File (normalised)) == wendle::platform::FileKind::regularFile)
         return juce::File (normalised);
 
-    return juce::File (presetsFolder.getFullPathName() + savePathPiece + lastPartOf (normalised));
+    return juce::File (presetsFolder.getFullPathName() + savePathPiece + wendle::presetFileNameOf (normalised));
 }
 
 juce::File withPresetExtension (const juce::File& chosen)

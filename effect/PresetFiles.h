@@ -22,7 +22,7 @@ public:
     static constexpr const char* marker = "546172";
     static constexpr size_t markerWindow = 4096;
     static constexpr const char* extension = wendle::SettingsStore::presetExtension;
-    static constexpr const char* initialPresetName = "Init.mvp";
+    static constexpr const char* initialPresetName = wendle::SettingsStore::initialPresetName;
 
     static juce::String hexTextOf (const void* data, size_t numBytes);
 

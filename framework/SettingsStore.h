@@ -74,6 +74,8 @@ public:
     static constexpr const char* presetsFolderName = "Presets";
     /** The extension of every preset file, in the presets folder or elsewhere. */
     static constexpr const char* presetExtension = ".mvp";
+    /** The presets folder's own file that every new instance starts from. */
+    static constexpr const char* initialPresetName = "Init.mvp";
 
 private:
     juce::XmlElement* load (std::unique_ptr<juce::XmlElement>& cache, bool& kept, const juce::String& path,

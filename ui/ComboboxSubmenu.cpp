@@ -13,14 +13,6 @@ namespace wendle
 {
 namespace
 {
-const juce::String initialPresetFile = juce::String ("Init") + SettingsStore::presetExtension;
-
-juce::String lastPartOf (const juce::String& path)
-{
-    const auto separator = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
-    return path.substring (separator + 1);
-}
-
 /** The folder a sub-folder's presets are read from: a link or junction whose
     target is an absolute path is replaced by that target. */
 juce::File listedFolderFor (const platform::FolderEntry& subFolder)
@@ -47,9 +39,15 @@ juce::String normalisePresetPath (const juce::String& path)
 #endif
 }
 
+juce::String presetFileNameOf (const juce::String& path)
+{
+    const auto separator = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
+    return path.substring (separator + 1);
+}
+
 juce::String presetItemName (const juce::String& path)
 {
-    const auto name = lastPartOf (path);
+    const auto name = presetFileNameOf (path);
     const auto dot = name.lastIndexOfChar ('.');
 
     return platform::readableText (dot > 0 ? name.substring (0, dot) : name);
@@ -82,7 +80,7 @@ juce::File ComboboxSubmenu::getPresetsFolder() const
 
 int ComboboxSubmenu::comparePresetPaths (const juce::String& first, const juce::String& second)
 {
-    return compareNamesNaturally (lastPartOf (first), lastPartOf (second));
+    return compareNamesNaturally (presetFileNameOf (first), presetFileNameOf (second));
 }
 
 //==============================================================================
@@ -263,7 +261,7 @@ void ComboboxSubmenu::selectPreset (const juce::String& path, bool textOnly, boo
         // and Save would then act on.
         nameLabel.setText ("Init", juce::dontSendNotification);
         const auto folder = getPresetsFolder();
-        currentIndex = folder != juce::File() ? indexOf (folder.getChildFile (initialPresetFile)) : 0;
+        currentIndex = folder != juce::File() ? indexOf (folder.getChildFile (SettingsStore::initialPresetName)) : 0;
         return;
     }
 

@@ -16,6 +16,10 @@ namespace wendle
     file here. */
 juce::String normalisePresetPath (const juce::String& path);
 
+/** The name after the last separator of either kind (the whole text when
+    there is none), so that a path written on another system is taken apart. */
+juce::String presetFileNameOf (const juce::String& path);
+
 /** What the menu shows for a path: the name after the last separator, cut at
     its last dot only when that dot is not the name's first character
     ("Take 2.final.mvp" gives "Take 2.final", "Dub" gives "Dub"). Either
