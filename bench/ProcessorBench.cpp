@@ -53,18 +53,9 @@ void set (juce::AudioProcessor& p, const char* name, float value)
         }
 }
 
-enum Config
-{
-    defaults,
-    heaviest,
-    os2x,
-    os4x,
-    os8x,
-    os16x,
-    heaviest16x,
-    echoOnly,
-    reverbOnly
-};
+// clang-format off
+enum Config { defaults, heaviest, os2x, os4x, os8x, os16x, heaviest16x, echoOnly, reverbOnly };
+// clang-format on
 
 const char* configName (int c)
 {

@@ -135,13 +135,9 @@ private:
     float* spectrumRe (int index) noexcept { return poolRe.get() + static_cast<size_t> (index) * stride; }
     float* spectrumIm (int index) noexcept { return poolIm.get() + static_cast<size_t> (index) * stride; }
 
-    enum WorkerState : int
-    {
-        idle,
-        offered,
-        running,
-        done
-    };
+    // clang-format off
+    enum WorkerState : int { idle, offered, running, done };
+    // clang-format on
 
     int blockSize = 0;
     int latency = 0;

@@ -19,44 +19,18 @@ namespace
 {
 /** Attributes whose names and value forms did not change, in the order they
     are written. */
+// clang-format off
 constexpr std::array<const char*, 36> copiedAsText {
-    "RepeatRateGlobal",
-    "RepeatRateHead1",
-    "RepeatRateHead2",
-    "RepeatRateHead3",
-    "Sync",
-    "Intensity",
-    "EchoVolume",
-    "WowFlutter",
-    "TapeType",
-    "PreEmphasis",
-    "Bass",
-    "Treble",
-    "ReverbVolume",
-    "Noise",
-    "NoiseEnvelope",
-    "InputVolume",
-    "OutputVolume",
-    "WetOnly",
-    "Send",
-    "Bypass",
-    "VolumeHead1",
-    "VolumeHead2",
-    "VolumeHead3",
-    "PanHead1",
-    "PanHead2",
-    "PanHead3",
-    "LowCut",
-    "HiCut",
-    "RateBallistic",
-    "VariableSpeed",
-    "Stereo",
-    "StereoDelay",
-    "NoiseTone",
-    "MeterGain",
-    "HQ",
+    "RepeatRateGlobal", "RepeatRateHead1", "RepeatRateHead2", "RepeatRateHead3", "Sync",
+    "Intensity", "EchoVolume", "WowFlutter", "TapeType", "PreEmphasis",
+    "Bass", "Treble", "ReverbVolume", "Noise", "NoiseEnvelope",
+    "InputVolume", "OutputVolume", "WetOnly", "Send", "Bypass",
+    "VolumeHead1", "VolumeHead2", "VolumeHead3", "PanHead1", "PanHead2",
+    "PanHead3", "LowCut", "HiCut", "RateBallistic", "VariableSpeed",
+    "Stereo", "StereoDelay", "NoiseTone", "MeterGain", "HQ",
     "ReverbType",
 };
+// clang-format on
 
 /** The older name and the current one of each attribute that was renamed. */
 // clang-format off

@@ -35,29 +35,15 @@ enum Index : int
 };
 // clang-format on
 
-enum class Type
-{
-    floatUnit,
-    floatOwn,
-    toggle,
-    choice
-};
+// clang-format off
+enum class Type { floatUnit, floatOwn, toggle, choice };
+// clang-format on
 
 /** The effect's own text rules for floats that no unit kind covers. */
-enum class OwnTexts
-{
-    none,
-    globalRate,
-    head1Rate,
-    head2Rate,
-    head3Rate,
-    preEmphasis,
-    tone,
-    rateBallistic,
-    variableSpeed,
-    stereoDelay,
-    noiseTone
-};
+// clang-format off
+enum class OwnTexts { none, globalRate, head1Rate, head2Rate, head3Rate, preEmphasis, tone,
+                      rateBallistic, variableSpeed, stereoDelay, noiseTone };
+// clang-format on
 
 struct Row
 {

@@ -58,13 +58,9 @@ public:
     const tarsel2params::Pointers& params() const { return processor->getParams(); }
 };
 
-enum List
-{
-    control,
-    section,
-    reverb,
-    switches
-};
+// clang-format off
+enum List { control, section, reverb, switches };
+// clang-format on
 
 struct LabelRow
 {

@@ -20,12 +20,9 @@ inline std::unique_ptr<tarsel2host::HostedPlugin> loadVst3 (double sampleRate = 
 }
 
 /** The deliverables as their hosts find them. */
-enum class Format
-{
-    vst3,
-    vst2,
-    clap
-};
+// clang-format off
+enum class Format { vst3, vst2, clap };
+// clang-format on
 
 inline const char* nameOf (Format f)
 {
