@@ -4,8 +4,10 @@
 #include "framework/XmlIntake.h"
 #include "platform/FileAccess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,8 +53,8 @@ struct RequestThreads
 {
     std::mutex mutex;
     std::condition_variable ended;
-    int running = 0;                                                                 // under mutex
-    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads; // under mutex
+    // Each request's thread, and whether its work has ended; under mutex.
+    std::vector<std::pair<std::thread, std::shared_ptr<bool>>> threads;
 
     RequestThreads()
     {
@@ -62,14 +64,16 @@ struct RequestThreads
         const juce::WebInputStream first (juce::URL(), false);
     }
 
-    void add (std::thread thread, std::shared_ptr<std::atomic<bool>> done)
+    /** Runs the work on a thread of its own, kept until it is joined. */
+    void start (std::function<void()> work)
     {
+        auto done = std::make_shared<bool> (false);
         const std::lock_guard<std::mutex> lock (mutex);
 
         // Those that have ended are joined here: they are past their last step.
         for (auto it = threads.begin(); it != threads.end();)
         {
-            if (it->second->load())
+            if (*it->second)
             {
                 it->first.join();
                 it = threads.erase (it);
@@ -80,16 +84,26 @@ struct RequestThreads
             }
         }
 
-        threads.emplace_back (std::move (thread), std::move (done));
+        threads.emplace_back (std::thread ([this, work = std::move (work), done] {
+                                  work();
+                                  const std::lock_guard<std::mutex> ending (mutex);
+                                  *done = true;
+                                  ended.notify_all();
+                              }),
+                              done);
     }
 
     ~RequestThreads()
     {
         std::unique_lock<std::mutex> lock (mutex);
-        const bool allEnded = ended.wait_for (lock, std::chrono::seconds (30), [this] { return running == 0; });
+        const auto allDone = [this] {
+            return std::all_of (threads.begin(), threads.end(), [] (const auto& t) { return *t.second; });
+        };
+
+        const bool allEnded = ended.wait_for (lock, std::chrono::seconds (30), allDone);
 
         for (auto& [thread, done] : threads)
-            if (allEnded || done->load())
+            if (allEnded || *done)
                 thread.join();
             else
                 thread.detach();
@@ -428,15 +442,7 @@ void PluginNotifications::fetch()
     request->address = address;
     request->fileName = identity.identifier + ".mvn";
 
-    {
-        auto& threads = requestThreads();
-        const std::lock_guard<std::mutex> lock (threads.mutex);
-        ++threads.running;
-    }
-
-    auto done = std::make_shared<std::atomic<bool>> (false);
-
-    std::thread thread ([request, done] {
+    requestThreads().start ([request] {
         juce::MemoryBlock reply;
         const bool complete = request->perform (reply);
 
@@ -448,15 +454,7 @@ void PluginNotifications::fetch()
         }
 
         request->ended.notify_all();
-
-        auto& threads = requestThreads();
-        const std::lock_guard<std::mutex> lock (threads.mutex);
-        --threads.running;
-        done->store (true);
-        threads.ended.notify_all();
     });
-
-    requestThreads().add (std::move (thread), std::move (done));
 
     juce::MemoryBlock reply;
     bool complete = false;
